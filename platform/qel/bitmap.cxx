@@ -1,0 +1,63 @@
+#include <qel/bitmap.hxx>
+
+#include <cstddef>
+
+Bitmap::Bitmap(const Size& rSizePixel, uint16_t nBits)
+{
+    if (rSizePixel.Width() <= 0 || rSizePixel.Height() <= 0)
+        return;
+    if (nBits != 1 && nBits != 4 && nBits != 8 && nBits != 24)
+        return;
+    nWidth = uint32_t(rSizePixel.Width());
+    nHeight = uint32_t(rSizePixel.Height());
+    nBitCount = nBits;
+    if (nBits <= 8)
+    {
+        aPalette.assign(size_t(1) << nBits, 0);
+        aIndexPixels.assign(size_t(nWidth) * nHeight, 0);
+    }
+    else
+        aRGBPixels.assign(size_t(nWidth) * nHeight, 0);
+}
+
+uint32_t Bitmap::GetPaletteColor(uint32_t nIndex) const
+{
+    return nIndex < aPalette.size() ? aPalette[nIndex] : 0;
+}
+
+void Bitmap::SetPaletteColor(uint32_t nIndex, uint32_t nRGB)
+{
+    if (nIndex < aPalette.size())
+        aPalette[nIndex] = nRGB & 0xFFFFFF;
+}
+
+uint32_t Bitmap::GetPixelValue(uint32_t x, uint32_t y) const
+{
+    if (x >= nWidth || y >= nHeight)
+        return 0;
+    size_t n = size_t(y) * nWidth + x;
+    return nBitCount <= 8 ? aIndexPixels[n] : aRGBPixels[n];
+}
+
+void Bitmap::SetPixelValue(uint32_t x, uint32_t y, uint32_t nValue)
+{
+    if (x >= nWidth || y >= nHeight)
+        return;
+    size_t n = size_t(y) * nWidth + x;
+    if (nBitCount <= 8)
+        aIndexPixels[n] = uint8_t(nValue & ((1u << nBitCount) - 1));
+    else
+        aRGBPixels[n] = nValue & 0xFFFFFF;
+}
+
+uint32_t Bitmap::GetPixelRGB(uint32_t x, uint32_t y) const
+{
+    uint32_t nValue = GetPixelValue(x, y);
+    return nBitCount <= 8 ? GetPaletteColor(nValue) : nValue;
+}
+
+bool Bitmap::IsEqual(const Bitmap& r) const
+{
+    return nWidth == r.nWidth && nHeight == r.nHeight && nBitCount == r.nBitCount && aPalette == r.aPalette &&
+           aIndexPixels == r.aIndexPixels && aRGBPixels == r.aRGBPixels;
+}

@@ -1,0 +1,152 @@
+#include <qel/bitmap.hxx>
+
+#include <tulk/stream.hxx>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+uint32_t GetLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+uint16_t GetLE16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+
+bool ReadExact(QelStream& rStream, void* pBuf, uint32_t nCount)
+{
+    return rStream.Read(pBuf, nCount) == nCount;
+}
+
+bool Fail(QelStream& rStream)
+{
+    if (!IsStreamError(rStream.GetError()))
+        rStream.SetError(STREAM_ERROR_FORMAT);
+    return false;
+}
+
+// Bytes left between the position and the end, leaving the position where it was.
+uint64_t Remaining(QelStream& rStream)
+{
+    uint32_t nPos = rStream.Tell();
+    rStream.Seek(STREAM_SEEK_TO_END);
+    uint32_t nEnd = rStream.Tell();
+    rStream.Seek(nPos);
+    return nEnd > nPos ? nEnd - nPos : 0;
+}
+}
+
+bool ReadBitmap(QelStream& rStream, Bitmap& rBitmap, bool bFileHeader, bool /*bMSOFormat*/)
+{
+    uint32_t nFileOffset = 0;
+    uint32_t nStart = rStream.Tell();
+    if (bFileHeader)
+    {
+        uint8_t aFile[14];
+        if (!ReadExact(rStream, aFile, sizeof aFile) || aFile[0] != 'B' || aFile[1] != 'M')
+            return Fail(rStream);
+        nFileOffset = GetLE32(aFile + 10);
+    }
+
+    uint8_t aHead[40];
+    if (!ReadExact(rStream, aHead, sizeof aHead))
+        return Fail(rStream);
+    uint32_t nHeadSize = GetLE32(aHead);
+    int32_t nWidth = int32_t(GetLE32(aHead + 4));
+    int32_t nHeight = int32_t(GetLE32(aHead + 8));
+    uint16_t nPlanes = GetLE16(aHead + 12);
+    uint16_t nBits = GetLE16(aHead + 14);
+    uint32_t nCompression = GetLE32(aHead + 16);
+    uint32_t nColorsUsed = GetLE32(aHead + 32);
+
+    if (nHeadSize < 40 || nHeadSize > 0x10000 || nPlanes != 1 || nCompression != 0)
+        return Fail(rStream);
+    if (nBits != 1 && nBits != 4 && nBits != 8 && nBits != 24)
+        return Fail(rStream);
+    if (nWidth < 0 || nHeight == INT32_MIN)
+        return Fail(rStream);
+    bool bTopDown = nHeight < 0;
+    uint32_t nW = uint32_t(nWidth);
+    uint32_t nH = uint32_t(bTopDown ? -nHeight : nHeight);
+
+    // Later header versions carry more fields; they mean nothing to us.
+    for (uint32_t nSkip = nHeadSize - 40; nSkip > 0;)
+    {
+        uint8_t aBuf[256];
+        uint32_t n = nSkip < sizeof aBuf ? nSkip : uint32_t(sizeof aBuf);
+        if (!ReadExact(rStream, aBuf, n))
+            return Fail(rStream);
+        nSkip -= n;
+    }
+
+    std::vector<uint32_t> aPalette;
+    if (nBits <= 8)
+    {
+        uint32_t nEntries = 1u << nBits;
+        uint32_t nStored = nColorsUsed ? nColorsUsed : nEntries;
+        if (nStored > nEntries)
+            return Fail(rStream);
+        aPalette.assign(nEntries, 0);
+        for (uint32_t i = 0; i < nStored; ++i)
+        {
+            uint8_t aQuad[4];
+            if (!ReadExact(rStream, aQuad, 4))
+                return Fail(rStream);
+            aPalette[i] = (uint32_t(aQuad[2]) << 16) | (uint32_t(aQuad[1]) << 8) | aQuad[0];
+        }
+    }
+
+    if (bFileHeader && nFileOffset)
+    {
+        uint32_t nPixelsAt = nStart + nFileOffset;
+        if (nPixelsAt < rStream.Tell())
+            return Fail(rStream);
+        rStream.Seek(nPixelsAt);
+    }
+
+    uint64_t nRowBytes = ((uint64_t(nW) * nBits + 31) / 32) * 4;
+    uint64_t nDataBytes = nRowBytes * nH;
+    // Check the size against the data before allocating, so that a header cannot ask for
+    // gigabytes it doesn't carry.
+    if ((nH && nRowBytes > 0xFFFFFFFFu) || nDataBytes > Remaining(rStream))
+        return Fail(rStream);
+
+    Bitmap aNew;
+    if (nW && nH)
+    {
+        aNew = Bitmap(Size(int32_t(nW), int32_t(nH)), nBits);
+        for (uint32_t i = 0; i < aPalette.size(); ++i)
+            aNew.SetPaletteColor(i, aPalette[i]);
+    }
+    std::vector<uint8_t> aRow(nH ? static_cast<size_t>(nRowBytes) : 0);
+    for (uint32_t nRow = 0; nRow < nH; ++nRow)
+    {
+        if (!ReadExact(rStream, aRow.data(), uint32_t(nRowBytes)))
+            return Fail(rStream);
+        uint32_t y = bTopDown ? nRow : nH - 1 - nRow;
+        const uint8_t* p = aRow.data();
+        for (uint32_t x = 0; x < nW; ++x)
+        {
+            uint32_t nValue;
+            switch (nBits)
+            {
+            case 1: nValue = (p[x >> 3] >> (7 - (x & 7))) & 1; break;
+            case 4: nValue = (x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4); break;
+            case 8: nValue = p[x]; break;
+            default:
+                nValue = (uint32_t(p[3 * x + 2]) << 16) | (uint32_t(p[3 * x + 1]) << 8) | p[3 * x];
+                break;
+            }
+            aNew.SetPixelValue(x, y, nValue);
+        }
+    }
+    if (IsStreamError(rStream.GetError()))
+        return false;
+    // A 0 by 0 bitmap is valid data and gives an empty bitmap.
+    rBitmap = aNew;
+    return true;
+}

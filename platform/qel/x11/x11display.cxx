@@ -1,0 +1,574 @@
+#include "x11display.hxx"
+
+#include <Xm/Xm.h>
+#include <Xm/DrawingA.h>
+#include <Xm/Protocols.h>
+#include <X11/Shell.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+// Windows that another client destroyed under us: requests on them fail harmlessly, and
+// their errors are expected, so they are not reported.
+std::set<unsigned long> aLostWindows;
+
+int ReportXError(Display* pDisplay, XErrorEvent* pError)
+{
+    if (aLostWindows.count(pError->resourceid))
+        return 0;
+    char aText[160] = {};
+    XGetErrorText(pDisplay, pError->error_code, aText, sizeof(aText) - 1);
+    fprintf(stderr, "qel x11: %s (request %d.%d, resource 0x%lx)\n", aText,
+            static_cast<int>(pError->request_code), static_cast<int>(pError->minor_code),
+            pError->resourceid);
+    return 0;
+}
+
+int64_t NowMs()
+{
+    timespec aNow {};
+    clock_gettime(CLOCK_MONOTONIC, &aNow);
+    return static_cast<int64_t>(aNow.tv_sec) * 1000 + aNow.tv_nsec / 1000000;
+}
+
+uint16_t ModifiersOf(unsigned int nState)
+{
+    uint16_t nMods = 0;
+    if (nState & ShiftMask)
+        nMods |= X11_MOD_SHIFT;
+    if (nState & ControlMask)
+        nMods |= X11_MOD_CTRL;
+    if (nState & Mod1Mask)
+        nMods |= X11_MOD_ALT;
+    return nMods;
+}
+
+uint16_t ButtonsOf(unsigned int nState)
+{
+    uint16_t nButtons = 0;
+    if (nState & Button1Mask)
+        nButtons |= X11_BUTTON_LEFT;
+    if (nState & Button2Mask)
+        nButtons |= X11_BUTTON_MIDDLE;
+    if (nState & Button3Mask)
+        nButtons |= X11_BUTTON_RIGHT;
+    return nButtons;
+}
+
+int ShiftOfMask(unsigned long nMask)
+{
+    int nShift = 0;
+    while (nMask && !(nMask & 1))
+    {
+        nMask >>= 1;
+        ++nShift;
+    }
+    return nShift;
+}
+
+int BitsOfMask(unsigned long nMask)
+{
+    int nBits = 0;
+    for (; nMask; nMask >>= 1)
+        nBits += static_cast<int>(nMask & 1);
+    return nBits;
+}
+
+} // namespace
+
+struct X11Frame
+{
+    struct X11DisplayImpl* pOwner = nullptr;
+    uint32_t nId = 0;
+    X11FrameSink* pSink = nullptr;
+    Widget pShell = nullptr;
+    Widget pArea = nullptr;
+    int32_t nWidth = 1;
+    int32_t nHeight = 1;
+    int32_t nX = 0;
+    int32_t nY = 0;
+    bool bDead = false;     // destroyed by the toolkit; freed after the current dispatch
+    bool bLost = false;     // its window was destroyed by another client
+    bool bMapped = false;
+    bool bExposed = false;
+};
+
+struct X11DisplayImpl
+{
+    XtAppContext pApp = nullptr;
+    Display* pDisplay = nullptr;
+    Visual* pVisual = nullptr;
+    int nDepth = 0;
+    int nBitsPerPixel = 0;
+    bool bDirectPixels = false;  // 0x00RRGGBB pixels can go to the server as they are
+    GC pGC = nullptr;
+    Atom nDeleteAtom = 0;
+    uint32_t nNextFrame = 1;
+    std::map<uint32_t, std::unique_ptr<X11Frame>> aFrames;
+    std::vector<std::unique_ptr<X11Frame>> aDead;
+    std::vector<char> aConverted;
+
+    X11Frame* Find(uint32_t nFrame) const
+    {
+        auto it = aFrames.find(nFrame);
+        return it == aFrames.end() ? nullptr : it->second.get();
+    }
+    bool Usable(const X11Frame* pFrame) const
+    {
+        return pFrame && !pFrame->bDead && !pFrame->bLost;
+    }
+};
+
+namespace
+{
+
+// Raster pixels are 0x00RRGGBB; a server with another layout gets them converted.
+unsigned long ServerPixel(const X11DisplayImpl& rImpl, uint32_t nRGB)
+{
+    const Visual* pVisual = rImpl.pVisual;
+    auto aPart = [](uint32_t nValue8, unsigned long nMask) -> unsigned long {
+        int nBits = BitsOfMask(nMask);
+        unsigned long nValue = nBits >= 8 ? (static_cast<unsigned long>(nValue8) << (nBits - 8))
+                                          : (nValue8 >> (8 - nBits));
+        return (nValue << ShiftOfMask(nMask)) & nMask;
+    };
+    return aPart((nRGB >> 16) & 0xFF, pVisual->red_mask) | aPart((nRGB >> 8) & 0xFF, pVisual->green_mask) |
+           aPart(nRGB & 0xFF, pVisual->blue_mask);
+}
+
+void OnExpose(Widget, XtPointer pClient, XtPointer pCall)
+{
+    auto* pFrame = static_cast<X11Frame*>(pClient);
+    auto* pInfo = static_cast<XmDrawingAreaCallbackStruct*>(pCall);
+    if (pFrame->bDead || pFrame->bLost || !pInfo || !pInfo->event || pInfo->event->type != Expose)
+        return;
+    const XExposeEvent& rEvent = pInfo->event->xexpose;
+    pFrame->pSink->FrameExposed(rEvent.x, rEvent.y, rEvent.width, rEvent.height);
+    if (rEvent.count == 0 && !pFrame->bDead)
+        pFrame->bExposed = true;
+}
+
+void OnInput(Widget, XtPointer pClient, XEvent* pEvent, Boolean*)
+{
+    auto* pFrame = static_cast<X11Frame*>(pClient);
+    if (pFrame->bDead || pFrame->bLost)
+        return;
+    X11FrameSink* pSink = pFrame->pSink;
+    switch (pEvent->type)
+    {
+        case ButtonPress:
+        case ButtonRelease:
+        {
+            const XButtonEvent& rButton = pEvent->xbutton;
+            // Buttons 4 and up are the wheel, which the toolkit does not take.
+            if (rButton.button >= 1 && rButton.button <= 3)
+                pSink->FrameMouseButton(pEvent->type == ButtonPress, rButton.x, rButton.y,
+                                        static_cast<uint16_t>(rButton.button),
+                                        ModifiersOf(rButton.state));
+            break;
+        }
+        case MotionNotify:
+        {
+            const XMotionEvent& rMotion = pEvent->xmotion;
+            pSink->FrameMouseMove(rMotion.x, rMotion.y, ButtonsOf(rMotion.state),
+                                  ModifiersOf(rMotion.state));
+            break;
+        }
+        case LeaveNotify:
+            pSink->FrameMouseLeave();
+            break;
+        case KeyPress:
+        case KeyRelease:
+        {
+            XKeyEvent aKey = pEvent->xkey;
+            char aText[8] = {};
+            KeySym nSym = NoSymbol;
+            int nLen = XLookupString(&aKey, aText, sizeof(aText) - 1, &nSym, nullptr);
+            char cChar = nLen == 1 ? aText[0] : 0;
+            if (nSym != NoSymbol)
+                pSink->FrameKey(pEvent->type == KeyPress, static_cast<uint32_t>(nSym), cChar,
+                                ModifiersOf(aKey.state));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void OnShellEvent(Widget pShell, XtPointer pClient, XEvent* pEvent, Boolean*)
+{
+    auto* pFrame = static_cast<X11Frame*>(pClient);
+    if (pFrame->bDead || pFrame->bLost)
+        return;
+    switch (pEvent->type)
+    {
+        case MapNotify:
+            pFrame->bMapped = true;
+            break;
+        case UnmapNotify:
+            pFrame->bMapped = false;
+            pFrame->bExposed = false;
+            break;
+        case ConfigureNotify:
+        {
+            const XConfigureEvent& rConfigure = pEvent->xconfigure;
+            if (rConfigure.width != pFrame->nWidth || rConfigure.height != pFrame->nHeight)
+            {
+                pFrame->nWidth = rConfigure.width;
+                pFrame->nHeight = rConfigure.height;
+                pFrame->pSink->FrameResized(rConfigure.width, rConfigure.height);
+                if (pFrame->bDead)
+                    return;
+            }
+            // Behind a reparenting window manager the event's place is in the frame's
+            // parent, so ask the server where the window is on the screen.
+            Display* pDisplay = XtDisplay(pShell);
+            ::Window nChild = 0;
+            int nRootX = rConfigure.x;
+            int nRootY = rConfigure.y;
+            if (!rConfigure.send_event)
+                XTranslateCoordinates(pDisplay, XtWindow(pShell), DefaultRootWindow(pDisplay), 0, 0,
+                                      &nRootX, &nRootY, &nChild);
+            if (nRootX != pFrame->nX || nRootY != pFrame->nY)
+            {
+                pFrame->nX = nRootX;
+                pFrame->nY = nRootY;
+                pFrame->pSink->FrameMoved(nRootX, nRootY);
+            }
+            break;
+        }
+        case DestroyNotify:
+            // Only another client destroys our window while the frame lives (a window manager's
+            // forced close, a tool): the user wants it gone, so it counts as a close request.
+            if (pEvent->xdestroywindow.window == XtWindow(pShell))
+            {
+                pFrame->bLost = true;
+                aLostWindows.insert(XtWindow(pShell));
+                aLostWindows.insert(XtWindow(pFrame->pArea));
+                pFrame->pSink->FrameCloseRequest();
+            }
+            break;
+        case FocusIn:
+        case FocusOut:
+            if (pEvent->xfocus.detail != NotifyPointer)
+                pFrame->pSink->FrameFocus(pEvent->type == FocusIn);
+            break;
+        default:
+            break;
+    }
+}
+
+void OnDeleteWindow(Widget, XtPointer pClient, XtPointer)
+{
+    auto* pFrame = static_cast<X11Frame*>(pClient);
+    if (!pFrame->bDead && !pFrame->bLost)
+        pFrame->pSink->FrameCloseRequest();
+}
+
+} // namespace
+
+std::unique_ptr<X11Display> X11Display::Open(const char* pDisplayName)
+{
+    static bool bToolkitReady = false;
+    if (!bToolkitReady)
+    {
+        XtToolkitInitialize();
+        bToolkitReady = true;
+    }
+    auto pImpl = std::make_unique<X11DisplayImpl>();
+    pImpl->pApp = XtCreateApplicationContext();
+    int nArgc = 0;
+    char* aArgv[1] = { nullptr };
+    pImpl->pDisplay = XtOpenDisplay(pImpl->pApp, pDisplayName, "qel", "Qel", nullptr, 0, &nArgc, aArgv);
+    if (!pImpl->pDisplay)
+    {
+        XtDestroyApplicationContext(pImpl->pApp);
+        return nullptr;
+    }
+    XSetErrorHandler(ReportXError);
+
+    Display* pDisplay = pImpl->pDisplay;
+    int nScreen = DefaultScreen(pDisplay);
+    pImpl->pVisual = DefaultVisual(pDisplay, nScreen);
+    pImpl->nDepth = DefaultDepth(pDisplay, nScreen);
+    int nFormats = 0;
+    XPixmapFormatValues* pFormats = XListPixmapFormats(pDisplay, &nFormats);
+    for (int i = 0; i < nFormats; ++i)
+        if (pFormats[i].depth == pImpl->nDepth)
+            pImpl->nBitsPerPixel = pFormats[i].bits_per_pixel;
+    if (pFormats)
+        XFree(pFormats);
+    const Visual* pVisual = pImpl->pVisual;
+    pImpl->bDirectPixels = pImpl->nBitsPerPixel == 32 && (pImpl->nDepth == 24 || pImpl->nDepth == 32) &&
+                           pVisual->red_mask == 0xFF0000 && pVisual->green_mask == 0x00FF00 &&
+                           pVisual->blue_mask == 0x0000FF;
+    pImpl->pGC = XCreateGC(pDisplay, DefaultRootWindow(pDisplay), 0, nullptr);
+    pImpl->nDeleteAtom = XmInternAtom(pDisplay, const_cast<char*>("WM_DELETE_WINDOW"), False);
+
+    std::unique_ptr<X11Display> pResult(new X11Display);
+    pResult->mpImpl = std::move(pImpl);
+    return pResult;
+}
+
+X11Display::~X11Display()
+{
+    if (!mpImpl)
+        return;
+    for (auto& rEntry : mpImpl->aFrames)
+        if (!rEntry.second->bDead)
+            XtDestroyWidget(rEntry.second->pShell);
+    XFreeGC(mpImpl->pDisplay, mpImpl->pGC);
+    // Closes the display too.
+    XtDestroyApplicationContext(mpImpl->pApp);
+}
+
+uint32_t X11Display::CreateFrame(X11FrameSink* pSink, const char* pTitle, int32_t nX, int32_t nY,
+                                 int32_t nWidth, int32_t nHeight)
+{
+    if (!pSink)
+        return 0;
+    auto pFrame = std::make_unique<X11Frame>();
+    pFrame->pOwner = mpImpl.get();
+    pFrame->nId = mpImpl->nNextFrame++;
+    pFrame->pSink = pSink;
+    pFrame->nWidth = std::max<int32_t>(nWidth, 1);
+    pFrame->nHeight = std::max<int32_t>(nHeight, 1);
+    pFrame->nX = nX;
+    pFrame->nY = nY;
+
+    // No window manager places it under Xvfb, so the toolkit's position is the real one.
+    pFrame->pShell = XtVaAppCreateShell(
+        "frame", "Qel", topLevelShellWidgetClass, mpImpl->pDisplay,
+        XmNtitle, pTitle ? pTitle : "", XmNiconName, pTitle ? pTitle : "",
+        XmNdeleteResponse, XmDO_NOTHING, XmNallowShellResize, True, XmNinput, True,
+        XmNx, static_cast<Position>(nX), XmNy, static_cast<Position>(nY),
+        XmNmappedWhenManaged, True, nullptr);
+    if (!pFrame->pShell)
+        return 0;
+    pFrame->pArea = XtVaCreateManagedWidget(
+        "area", xmDrawingAreaWidgetClass, pFrame->pShell,
+        XmNwidth, static_cast<Dimension>(pFrame->nWidth), XmNheight, static_cast<Dimension>(pFrame->nHeight),
+        XmNmarginWidth, 0, XmNmarginHeight, 0, XmNresizePolicy, XmRESIZE_NONE,
+        XmNborderWidth, 0, XmNtraversalOn, True, nullptr);
+
+    X11Frame* pRaw = pFrame.get();
+    XtAddCallback(pFrame->pArea, XmNexposeCallback, OnExpose, pRaw);
+    XtAddEventHandler(pFrame->pArea,
+                      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
+                          KeyPressMask | KeyReleaseMask,
+                      False, OnInput, pRaw);
+    XtAddEventHandler(pFrame->pShell, StructureNotifyMask | FocusChangeMask, False, OnShellEvent, pRaw);
+    XmAddWMProtocolCallback(pFrame->pShell, mpImpl->nDeleteAtom, OnDeleteWindow, pRaw);
+    XtRealizeWidget(pFrame->pShell);
+    // The raster paints every pixel: a background the server fills first would only flicker.
+    XSetWindowBackgroundPixmap(mpImpl->pDisplay, XtWindow(pFrame->pArea), None);
+
+    uint32_t nId = pFrame->nId;
+    mpImpl->aFrames.emplace(nId, std::move(pFrame));
+    return nId;
+}
+
+void X11Display::DestroyFrame(uint32_t nFrame)
+{
+    auto it = mpImpl->aFrames.find(nFrame);
+    if (it == mpImpl->aFrames.end())
+        return;
+    X11Frame* pFrame = it->second.get();
+    pFrame->bDead = true;
+    XtDestroyWidget(pFrame->pShell);
+    // Xt may still be dispatching to this frame's widgets: free it after the dispatch.
+    mpImpl->aDead.push_back(std::move(it->second));
+    mpImpl->aFrames.erase(it);
+}
+
+void X11Display::ShowFrame(uint32_t nFrame, bool bShow)
+{
+    X11Frame* pFrame = mpImpl->Find(nFrame);
+    if (!mpImpl->Usable(pFrame))
+        return;
+    if (bShow)
+        XtPopup(pFrame->pShell, XtGrabNone);
+    else
+        XtPopdown(pFrame->pShell);
+}
+
+void X11Display::SetFrameTitle(uint32_t nFrame, const char* pTitle)
+{
+    X11Frame* pFrame = mpImpl->Find(nFrame);
+    if (!mpImpl->Usable(pFrame))
+        return;
+    XtVaSetValues(pFrame->pShell, XmNtitle, pTitle ? pTitle : "", XmNiconName, pTitle ? pTitle : "", nullptr);
+}
+
+void X11Display::SetFramePos(uint32_t nFrame, int32_t nX, int32_t nY)
+{
+    X11Frame* pFrame = mpImpl->Find(nFrame);
+    if (!mpImpl->Usable(pFrame))
+        return;
+    pFrame->nX = nX;
+    pFrame->nY = nY;
+    XtVaSetValues(pFrame->pShell, XmNx, static_cast<Position>(nX), XmNy, static_cast<Position>(nY), nullptr);
+}
+
+void X11Display::SetFrameSize(uint32_t nFrame, int32_t nWidth, int32_t nHeight)
+{
+    X11Frame* pFrame = mpImpl->Find(nFrame);
+    if (!mpImpl->Usable(pFrame))
+        return;
+    // X has no empty windows; a 0-pixel toolkit window shows as one pixel.
+    pFrame->nWidth = std::max<int32_t>(nWidth, 1);
+    pFrame->nHeight = std::max<int32_t>(nHeight, 1);
+    XtVaSetValues(pFrame->pArea, XmNwidth, static_cast<Dimension>(pFrame->nWidth),
+                  XmNheight, static_cast<Dimension>(pFrame->nHeight), nullptr);
+    XtVaSetValues(pFrame->pShell, XmNwidth, static_cast<Dimension>(pFrame->nWidth),
+                  XmNheight, static_cast<Dimension>(pFrame->nHeight), nullptr);
+}
+
+void X11Display::SetFrameTransientFor(uint32_t nFrame, uint32_t nOwnerFrame)
+{
+    X11Frame* pFrame = mpImpl->Find(nFrame);
+    X11Frame* pOwner = mpImpl->Find(nOwnerFrame);
+    if (!mpImpl->Usable(pFrame) || !mpImpl->Usable(pOwner))
+        return;
+    XSetTransientForHint(mpImpl->pDisplay, XtWindow(pFrame->pShell), XtWindow(pOwner->pShell));
+}
+
+void X11Display::PutRaster(uint32_t nFrame, const uint32_t* pPixels, int32_t nRasterWidth,
+                           int32_t nRasterHeight, int32_t nStride, int32_t nX, int32_t nY,
+                           int32_t nWidth, int32_t nHeight)
+{
+    X11Frame* pFrame = mpImpl->Find(nFrame);
+    if (!mpImpl->Usable(pFrame) || !pPixels || nRasterWidth <= 0 || nRasterHeight <= 0 ||
+        nStride < nRasterWidth)
+        return;
+    // Clip to the raster and to the window: both may be larger than the other.
+    int32_t nLeft = std::max<int32_t>(nX, 0);
+    int32_t nTop = std::max<int32_t>(nY, 0);
+    int32_t nRight = std::min<int64_t>(static_cast<int64_t>(nX) + nWidth, std::min(nRasterWidth, pFrame->nWidth));
+    int32_t nBottom = std::min<int64_t>(static_cast<int64_t>(nY) + nHeight, std::min(nRasterHeight, pFrame->nHeight));
+    if (nLeft >= nRight || nTop >= nBottom)
+        return;
+    int32_t nW = nRight - nLeft;
+    int32_t nH = nBottom - nTop;
+
+    Display* pDisplay = mpImpl->pDisplay;
+    ::Window nWindow = XtWindow(pFrame->pArea);
+    if (mpImpl->bDirectPixels)
+    {
+        // Points the image at the raster's first row of the part: nothing is copied.
+        const uint32_t* pFirst = pPixels + static_cast<size_t>(nTop) * nStride;
+        XImage* pImage = XCreateImage(pDisplay, mpImpl->pVisual, mpImpl->nDepth, ZPixmap, 0,
+                                      reinterpret_cast<char*>(const_cast<uint32_t*>(pFirst)),
+                                      static_cast<unsigned>(nRight), static_cast<unsigned>(nH), 32,
+                                      nStride * 4);
+        if (!pImage)
+            return;
+        pImage->byte_order = LSBFirst;
+        XPutImage(pDisplay, nWindow, mpImpl->pGC, pImage, nLeft, 0, nLeft, nTop,
+                  static_cast<unsigned>(nW), static_cast<unsigned>(nH));
+        pImage->data = nullptr;
+        XDestroyImage(pImage);
+        return;
+    }
+
+    XImage* pImage = XCreateImage(pDisplay, mpImpl->pVisual, mpImpl->nDepth, ZPixmap, 0, nullptr,
+                                  static_cast<unsigned>(nW), static_cast<unsigned>(nH), 32, 0);
+    if (!pImage)
+        return;
+    mpImpl->aConverted.assign(static_cast<size_t>(pImage->bytes_per_line) * nH, 0);
+    pImage->data = mpImpl->aConverted.data();
+    for (int32_t y = 0; y < nH; ++y)
+    {
+        const uint32_t* pRow = pPixels + static_cast<size_t>(nTop + y) * nStride + nLeft;
+        for (int32_t x = 0; x < nW; ++x)
+            XPutPixel(pImage, x, y, ServerPixel(*mpImpl, pRow[x]));
+    }
+    XPutImage(pDisplay, nWindow, mpImpl->pGC, pImage, 0, 0, nLeft, nTop, static_cast<unsigned>(nW),
+              static_cast<unsigned>(nH));
+    pImage->data = nullptr;
+    XDestroyImage(pImage);
+}
+
+bool X11Display::Dispatch(int32_t nTimeoutMs)
+{
+    XtAppContext pApp = mpImpl->pApp;
+    bool bHandled = false;
+    auto aDrain = [&] {
+        while (XtAppPending(pApp))
+        {
+            XtAppProcessEvent(pApp, XtIMAll);
+            bHandled = true;
+        }
+        mpImpl->aDead.clear();
+    };
+    XFlush(mpImpl->pDisplay);
+    aDrain();
+    int64_t nEnd = nTimeoutMs < 0 ? -1 : NowMs() + nTimeoutMs;
+    while (!bHandled && nTimeoutMs != 0)
+    {
+        // Motif keeps Xt timers of its own: wake now and then so that they run.
+        int nSlice = 100;
+        if (nEnd >= 0)
+        {
+            int64_t nLeft = nEnd - NowMs();
+            if (nLeft <= 0)
+                break;
+            nSlice = static_cast<int>(std::min<int64_t>(nLeft, nSlice));
+        }
+        pollfd aPoll { ConnectionNumber(mpImpl->pDisplay), POLLIN, 0 };
+        poll(&aPoll, 1, nSlice);
+        aDrain();
+    }
+    XFlush(mpImpl->pDisplay);
+    return bHandled;
+}
+
+void X11Display::Sync()
+{
+    XSync(mpImpl->pDisplay, False);
+}
+
+int X11Display::GetConnectionFd() const
+{
+    return ConnectionNumber(mpImpl->pDisplay);
+}
+
+uint32_t X11Display::GetShellWindowId(uint32_t nFrame) const
+{
+    X11Frame* pFrame = mpImpl->Find(nFrame);
+    return mpImpl->Usable(pFrame) ? static_cast<uint32_t>(XtWindow(pFrame->pShell)) : 0;
+}
+
+uint32_t X11Display::GetAreaWindowId(uint32_t nFrame) const
+{
+    X11Frame* pFrame = mpImpl->Find(nFrame);
+    return mpImpl->Usable(pFrame) ? static_cast<uint32_t>(XtWindow(pFrame->pArea)) : 0;
+}
+
+bool X11Display::IsFrameViewable(uint32_t nFrame) const
+{
+    X11Frame* pFrame = mpImpl->Find(nFrame);
+    if (!mpImpl->Usable(pFrame))
+        return false;
+    XWindowAttributes aAttributes {};
+    if (!XGetWindowAttributes(mpImpl->pDisplay, XtWindow(pFrame->pArea), &aAttributes))
+        return false;
+    return aAttributes.map_state == IsViewable;
+}
+
+bool X11Display::IsFrameExposed(uint32_t nFrame) const
+{
+    X11Frame* pFrame = mpImpl->Find(nFrame);
+    return mpImpl->Usable(pFrame) && pFrame->bMapped && pFrame->bExposed;
+}
