@@ -1,0 +1,19 @@
+#include <qel/bitmap.hxx>
+#include <qel/graphic.hxx>
+#include <tulk/stream.hxx>
+#include <tulk/string.hxx>
+
+#include "gifread.hxx"
+
+extern "C" bool GraphicImport(const String& rPath, Graphic& rGraphic,
+                              FilterProgressCallback pCallback, void* pCallerData)
+{
+    QelFileStream aStream(rPath, 1);
+    Bitmap aBitmap;
+    Bitmap aMask;
+    GIFReader aReader;
+    if (aReader.ReadGIF(aStream, aBitmap, aMask, pCallback, pCallerData) != 1)
+        return false;
+    rGraphic = !aMask ? Graphic(aBitmap) : Graphic(aBitmap, aMask);
+    return true;
+}

@@ -1,0 +1,58 @@
+#ifndef IMAGEIN_GIF_GIFLZW_HXX
+#define IMAGEIN_GIF_GIFLZW_HXX
+
+#include <cstdint>
+
+class QelStream;
+
+struct GIFLZWTableEntry
+{
+    GIFLZWTableEntry* pPrefix; // the string without its last byte; null for a root
+    GIFLZWTableEntry* pFirst;  // the root, whose byte is the string's first byte
+    uint8_t nData;             // the string's last byte
+};
+
+// Decodes the LZW data of one GIF image, pulled pixel by pixel from its sub-blocks.
+class GIFLZWDecompressor
+{
+public:
+    GIFLZWDecompressor();
+    ~GIFLZWDecompressor();
+    GIFLZWDecompressor(const GIFLZWDecompressor&) = delete;
+    GIFLZWDecompressor& operator=(const GIFLZWDecompressor&) = delete;
+
+    // The stream must stand on the image's minimum code size byte.
+    void StartDecompression(QelStream& rStream, uint32_t nStreamSize);
+    uint32_t Decompress(uint16_t* pTarget, uint32_t nCount);
+    // True when the end of the stream was reached while skipping the rest of the data.
+    bool EndDecompression();
+
+private:
+    static constexpr uint16_t TABLE_SIZE = 4096;
+    static constexpr uint16_t NO_CODE = 0xFFFF;
+
+    void AddToTable(uint16_t nPrefixCode, uint16_t nCode);
+    void ProcessOneCode();
+    bool FetchBlock();
+
+    uint32_t nStreamSize;
+    QelStream* pStream;
+    GIFLZWTableEntry* pTable;
+    uint16_t nTableSize; // the next free code
+    uint16_t nClearCode;
+    uint16_t nEOICode;
+    uint16_t nCodeSize;
+    bool bEOIFound;
+    uint16_t nOldCode;
+    uint8_t* pOutBuf;
+    uint8_t* pOutBufData;
+    uint16_t nOutBufDataLen;
+    uint8_t nInputBitsReqSize;
+    uint8_t* pBlockBuf;
+    uint8_t nBlockBufSize;
+    uint8_t nBlockBufPos;
+    uint32_t nInputBitsBuf;
+    uint16_t nInputBitsBufSize;
+};
+
+#endif

@@ -1,0 +1,57 @@
+#ifndef IMAGEIN_GIF_GIFREAD_HXX
+#define IMAGEIN_GIF_GIFREAD_HXX
+
+#include <cstdint>
+
+#include <imagein/importentry.hxx>
+
+class Bitmap;
+class QelStream;
+
+// Composites every image of a GIF file onto one logical screen and turns it into a picture
+// bitmap and, when the file asks for transparency, a mask bitmap.
+class GIFReader
+{
+public:
+    uint8_t ReadGIF(QelStream& rStream, Bitmap& rBitmap, Bitmap& rMask,
+                    FilterProgressCallback pCallback, void* pCallerData);
+
+    // Cells of the logical screen that hold no palette index.
+    static constexpr uint16_t CELL_UNCOVERED = 0xFFFF;
+    static constexpr uint16_t CELL_TRANSPARENT = 0xFFFE;
+
+private:
+    void ReadHeader();
+    void ReadPaletteEntrys(uint16_t nStart, uint16_t nCount);
+    void CalculateGlobalSize(uint32_t& rWidth, uint32_t& rHeight);
+    void CreateGlobalMap(uint32_t nWidth, uint32_t nHeight);
+    void DestroyGlobalMap();
+    bool ReadImage();
+    void ReadExtension();
+    void ClearImageExtensions();
+    void MayCallback();
+    void RowCallback();
+    void MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask);
+    bool SkipSubBlocks();
+
+    uint8_t nStatus;
+    FilterProgressCallback pCallback;
+    void* pCallerData;
+    uint32_t nLastPercent;
+    bool bCancelled; // a cancel must fail the import even when the data ended early
+    QelStream* pStream;
+    uint32_t nStreamSize;
+    uint8_t nBlackIndex;
+    bool bTransparencySeen;
+    uint16_t nMapWidth;
+    uint16_t nMapHeight;
+    uint8_t nBackgroundIndex;
+    uint32_t* pPalette;
+    uint16_t nPaletteCount;
+    uint16_t** pMap;
+    uint8_t nDisposalMethod;
+    bool bTransparencyFlag;
+    uint8_t nTransparentIndex;
+};
+
+#endif

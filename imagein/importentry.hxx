@@ -1,0 +1,95 @@
+#ifndef IMAGEIN_IMPORTENTRY_HXX
+#define IMAGEIN_IMPORTENTRY_HXX
+
+// What every import module shares: the caller's progress callback, the rule by which readers
+// report progress, the size limit for pictures and the writing of device-independent bitmaps.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include <tulk/stream.hxx>
+
+class String;
+class Graphic;
+class Config;
+
+// Answers 1 to ask for a cancel (xbmread: anything but 0).
+typedef uint8_t (*FilterProgressCallback)(void* pCallerData, uint16_t nPercent);
+
+// The entries as an outside caller looks them up with the name "GraphicImport".
+typedef bool (*GraphicImportFunc)(const String& rPath, Graphic& rGraphic,
+                                  FilterProgressCallback pCallback, void* pCallerData);
+typedef bool (*GraphicImportConfigFunc)(const String& rPath, Graphic& rGraphic,
+                                        FilterProgressCallback pCallback, void* pCallerData,
+                                        Config* pConfig);
+
+// The stream error rule of the base tools: no error when the top bit is set or the low 30
+// bits are all 0.
+inline bool ImportStreamFailed(const QelStream& rStream)
+{
+    uint32_t nError = rStream.GetError();
+    return (nError & 0x80000000u) == 0 && (nError & 0x3FFFFFFFu) != 0;
+}
+
+// The 3-percent rule. bCancelOnAny: every answer but 0 cancels, not only 1.
+inline void ImportMayCallback(FilterProgressCallback pCallback, void* pCallerData,
+                              uint32_t& rLastPercent, uint8_t& rStatus, uint32_t nPercent,
+                              bool bCancelOnAny)
+{
+    if (nPercent < rLastPercent + 3)
+        return;
+    rLastPercent = nPercent;
+    if (pCallback == nullptr || nPercent > 100 || rStatus == 0)
+        return;
+    if (!bCancelOnAny && rStatus != 1)
+        return;
+    uint8_t nAnswer = pCallback(pCallerData, static_cast<uint16_t>(nPercent));
+    if (bCancelOnAny ? nAnswer != 0 : nAnswer == 1)
+        rStatus = 0;
+}
+
+// Bytes of one DIB row: bits rounded up to bytes, then to a multiple of 4. 64-bit so that no
+// header value can make it wrap.
+inline uint64_t ImportDIBRowSize(uint64_t nWidth, uint32_t nBitCount)
+{
+    return ((nWidth * nBitCount + 7) / 8 + 3) & ~uint64_t(3);
+}
+
+// Default for the picture buffer limit; VELK_IMPORT_MAX_BYTES overrides it.
+constexpr uint64_t IMPORT_DEFAULT_MAX_BYTES = uint64_t(256) * 1024 * 1024;
+
+// The largest number of bytes a module may spend on the buffers of one picture. A header can
+// ask for pictures of many gigabytes; the readers refuse those before allocating anything.
+inline uint64_t ImportMaxBytes()
+{
+    const char* pValue = std::getenv("VELK_IMPORT_MAX_BYTES");
+    if (pValue == nullptr || *pValue == 0)
+        return IMPORT_DEFAULT_MAX_BYTES;
+    char* pEnd = nullptr;
+    unsigned long long nValue = std::strtoull(pValue, &pEnd, 10);
+    if (pEnd == pValue || *pEnd != 0)
+        return IMPORT_DEFAULT_MAX_BYTES;
+    return nValue;
+}
+
+inline bool ImportSizeAllowed(uint64_t nBytes) { return nBytes <= ImportMaxBytes(); }
+
+// The 40-byte information header; the stream must already be little-endian.
+inline void ImportWriteDIBHeader(QelStream& rStream, uint32_t nWidth, uint32_t nHeight,
+                                 uint16_t nBitCount)
+{
+    rStream << uint32_t(40) << nWidth << nHeight << uint16_t(1) << nBitCount;
+    for (int i = 0; i < 6; i++)
+        rStream << uint32_t(0);
+}
+
+// 2^nBitCount entries; those at or beyond nCount are 0.
+inline void ImportWriteDIBColorTable(QelStream& rStream, const uint32_t* pPalette,
+                                     uint32_t nCount, uint16_t nBitCount)
+{
+    uint32_t nEntries = uint32_t(1) << nBitCount;
+    for (uint32_t i = 0; i < nEntries; i++)
+        rStream << (i < nCount ? pPalette[i] : uint32_t(0));
+}
+
+#endif

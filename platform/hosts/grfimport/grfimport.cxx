@@ -1,0 +1,156 @@
+// Plays the graphic filter of the toolkit: loads an import module by name, runs its
+// GraphicImport and writes the picture it gives as a PAM file.
+//
+//   grfimport [--config FILE] MODULE INPUT OUTPUT
+//
+// MODULE is a module name (gifread: libgifread.so through the loader's search) or a path to
+// the library. Exit status 0 when the import succeeded, else 1 with a reason on stderr.
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include <imagein/importentry.hxx>
+#include <qel/graphic.hxx>
+#include <tulk/config.hxx>
+#include <tulk/library.hxx>
+#include <tulk/string.hxx>
+
+namespace
+{
+int Fail(const std::string& rReason)
+{
+    std::fprintf(stderr, "grfimport: %s\n", rReason.c_str());
+    return 1;
+}
+
+struct ProgressBar
+{
+    bool bShown = false;
+};
+
+uint8_t DrawProgress(void* pData, uint16_t nPercent)
+{
+    ProgressBar* pBar = static_cast<ProgressBar*>(pData);
+    const int nCells = 40;
+    int nFilled = nPercent * nCells / 100;
+    std::fprintf(stderr, "\r[%.*s%*s] %3u%%", nFilled, "########################################",
+                 nCells - nFilled, "", unsigned(nPercent));
+    std::fflush(stderr);
+    pBar->bShown = true;
+    return 0;
+}
+
+// The library's file name and whether its entry takes the Config argument.
+bool ResolveModule(const std::string& rModule, std::string& rLibrary, bool& rTakesConfig)
+{
+    std::string aBase;
+    if (rModule.find('/') == std::string::npos)
+    {
+        aBase = rModule;
+        rLibrary = "lib" + rModule + ".so";
+    }
+    else
+    {
+        // The loader refuses relative paths with a '/', so make it absolute here.
+        char aPath[PATH_MAX];
+        if (realpath(rModule.c_str(), aPath) == nullptr)
+            return false;
+        rLibrary = aPath;
+        aBase = rLibrary.substr(rLibrary.rfind('/') + 1);
+        if (aBase.compare(0, 3, "lib") == 0)
+            aBase.erase(0, 3);
+        size_t nDot = aBase.find('.');
+        if (nDot != std::string::npos)
+            aBase.erase(nDot);
+    }
+    rTakesConfig = aBase == "pcdread" || aBase == "xbmread";
+    return true;
+}
+
+bool WritePAM(const Graphic& rGraphic, const char* pPath)
+{
+    const Bitmap& rBitmap = rGraphic.GetBitmap();
+    bool bAlpha = rGraphic.IsTransparent();
+    uint32_t nWidth = rBitmap.GetWidth(), nHeight = rBitmap.GetHeight();
+    FILE* pFile = std::fopen(pPath, "wb");
+    if (pFile == nullptr)
+        return false;
+    std::fprintf(pFile, "P7\nWIDTH %u\nHEIGHT %u\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n",
+                 nWidth, nHeight, bAlpha ? 4 : 3, bAlpha ? "RGB_ALPHA" : "RGB");
+    std::string aRow;
+    for (uint32_t y = 0; y < nHeight; y++)
+    {
+        aRow.clear();
+        for (uint32_t x = 0; x < nWidth; x++)
+        {
+            uint32_t nRGB = rBitmap.GetPixelRGB(x, y);
+            aRow.push_back(char((nRGB >> 16) & 0xFF));
+            aRow.push_back(char((nRGB >> 8) & 0xFF));
+            aRow.push_back(char(nRGB & 0xFF));
+            if (bAlpha)
+                aRow.push_back(rGraphic.IsPixelTransparent(x, y) ? char(0) : char(255));
+        }
+        std::fwrite(aRow.data(), 1, aRow.size(), pFile);
+    }
+    bool bOk = std::ferror(pFile) == 0;
+    return std::fclose(pFile) == 0 && bOk;
+}
+}
+
+int main(int argc, char** argv)
+{
+    const char* pConfigFile = nullptr;
+    int nArg = 1;
+    if (nArg + 1 < argc && std::strcmp(argv[nArg], "--config") == 0)
+    {
+        pConfigFile = argv[nArg + 1];
+        nArg += 2;
+    }
+    if (argc - nArg != 3)
+        return Fail("usage: grfimport [--config FILE] MODULE INPUT OUTPUT");
+    const char* pModule = argv[nArg];
+    const char* pInput = argv[nArg + 1];
+    const char* pOutput = argv[nArg + 2];
+
+    std::string aLibraryName;
+    bool bTakesConfig = false;
+    if (!ResolveModule(pModule, aLibraryName, bTakesConfig))
+        return Fail(std::string("no module at ") + pModule);
+    Library aLibrary{String(aLibraryName.c_str())};
+    if (!aLibrary.ModulFound())
+        return Fail("cannot load " + aLibraryName + ": " + aLibrary.GetErrorText().GetStr());
+    void* pEntry = aLibrary.GetFunction(String("GraphicImport"));
+    if (pEntry == nullptr)
+        return Fail(aLibraryName + " has no GraphicImport");
+
+    std::unique_ptr<Config> pConfig;
+    if (pConfigFile != nullptr)
+    {
+        if (access(pConfigFile, R_OK) != 0)
+            return Fail(std::string("cannot read the configuration ") + pConfigFile);
+        pConfig = std::make_unique<Config>(String(pConfigFile));
+    }
+
+    ProgressBar aBar;
+    FilterProgressCallback pCallback = isatty(STDERR_FILENO) ? DrawProgress : nullptr;
+    Graphic aGraphic;
+    String aPath(pInput);
+    bool bDone;
+    if (bTakesConfig)
+        bDone = reinterpret_cast<GraphicImportConfigFunc>(pEntry)(aPath, aGraphic, pCallback, &aBar,
+                                                                  pConfig.get());
+    else
+        bDone = reinterpret_cast<GraphicImportFunc>(pEntry)(aPath, aGraphic, pCallback, &aBar);
+    if (aBar.bShown)
+        std::fputc('\n', stderr);
+    if (!bDone)
+        return Fail(std::string("cannot import ") + pInput + " with " + pModule);
+    if (!WritePAM(aGraphic, pOutput))
+        return Fail(std::string("cannot write ") + pOutput);
+    return 0;
+}
