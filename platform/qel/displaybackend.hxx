@@ -1,0 +1,138 @@
+#ifndef QEL_DISPLAYBACKEND_HXX
+#define QEL_DISPLAYBACKEND_HXX
+
+// The seam between the toolkit and a display.
+//
+// The toolkit draws every top-level window (work window, dialog, message box) into its own
+// software raster and hands finished pixels to a backend, which shows them in a "frame": one
+// real top-level window of the display. The backend knows nothing of toolkit windows, controls
+// or painting; the toolkit knows nothing of the display's own types. Backends are:
+//   headless  (always present; the default without DISPLAY and in unit tests)
+//   X11       (platform/qel/x11, built when that folder exists; QEL_HAVE_X11 is then defined
+//              on qel312 and CreateX11Backend below is provided there)
+// GetDisplayBackend chooses once per process: X11 when it was built, DISPLAY is set and
+// QEL_DISPLAY is not "headless", and CreateX11Backend answers a backend; headless otherwise.
+//
+// Threading: everything runs on the thread that runs the toolkit's loop; a backend never calls
+// the sink from another thread.
+//
+// Rules for a backend:
+// - Frames. CreateFrame makes a frame with an output area (the drawable inside the borders)
+//   of the given size in pixels and a title; it is not mapped until ShowFrame. nOwner, when not
+//   0, is the frame the new one belongs to (a dialog's parent) so that the display may keep it
+//   on top (a transient-for hint); it may be ignored. The answer is a non-zero id, unique for
+//   the life of the process; 0 means the frame could not be made. DestroyFrame on an unknown or
+//   already destroyed id does nothing. Ids the toolkit never created are never passed.
+// - Texts (titles) are Latin-1, as all toolkit text; convert as the display needs.
+// - SetFrameSize changes the output area; it does not report a Resize back (the toolkit
+//   already knows). Sizes are at least 1 by 1.
+// - Present copies pixels from the toolkit's raster to the frame: pRaster holds
+//   rRasterSize.Width() * rRasterSize.Height() 32-bit values 0x00RRGGBB, top row first, no
+//   padding; rArea (inclusive edges, already clipped to the raster) is the part to copy. The
+//   backend must not keep pRaster beyond the call. Presenting to a hidden frame is allowed and
+//   may be ignored (the toolkit presents again after ShowFrame: it answers the Expose that
+//   mapping produces, or presents the whole raster itself after ShowFrame).
+// - Events. WaitForEvents(nTimeoutMs) handles what the display has pending and, when there was
+//   nothing, waits up to nTimeoutMs milliseconds (0: don't wait; -1: wait until something
+//   arrives) for it; every event is reported through the sink before it returns. The answer is
+//   whether any event was reported. The toolkit computes the timeout from its own timers, so
+//   the backend needs no timers of its own; WakeUp may be called from the loop's thread only
+//   and makes a waiting or the next WaitForEvents return at once (it may do nothing when the
+//   backend never waits longer than the timeout anyway).
+// - What to report (DisplayEvent below): button presses and releases (left, middle, right;
+//   other buttons and wheels are not reported), pointer motion inside a frame, key presses
+//   translated to the KEY_ codes of qel/event.hxx and the Latin-1 character they type (0 when
+//   none; Return, Escape, Tab, Backspace report both their code and '\r', 0x1B, '\t', 0x08;
+//   keys with no KEY_ code and no character are not reported), exposure of an area (the
+//   toolkit answers with a Present of it), a change of the output area's size made by the
+//   user or the window manager (Resize; the toolkit enlarges its raster, repaints and
+//   presents), and the window manager's close request (Close; the frame stays until the
+//   toolkit calls DestroyFrame: it may refuse to close).
+// - Positions are in pixels of the frame's output area, (0,0) at its top-left.
+#include <cstdint>
+#include <qel/event.hxx>
+#include <qel/gen.hxx>
+
+typedef uint32_t FrameId;
+
+enum class DisplayEventKind
+{
+    MouseButtonDown,
+    MouseButtonUp,
+    MouseMove,
+    KeyInput,
+    Expose,
+    Resize,
+    Close
+};
+
+struct DisplayEvent
+{
+    DisplayEventKind eKind = DisplayEventKind::MouseMove;
+    FrameId nFrame = 0;
+    Point aPos;                 // mouse events: the pointer's position
+    uint16_t nButtons = 0;      // down/up: the button that changed; move: the buttons held (MOUSE_*)
+    uint16_t nClicks = 1;       // down: 2 for the second press of a double click, else 1
+    uint16_t nModifier = 0;     // mouse and key events: KEY_SHIFT, KEY_MOD1 (Control), KEY_MOD2 (Alt)
+    uint16_t nKeyCode = 0;      // key: a KEY_ code without modifiers, or 0 when the key has none
+    char cChar = 0;             // key: the Latin-1 character typed, or 0
+    Rectangle aArea;            // expose: the area to present again
+    Size aSize;                 // resize: the new output size
+};
+
+class DisplayEventSink
+{
+public:
+    virtual void DeliverDisplayEvent(const DisplayEvent& rEvent) = 0;
+
+protected:
+    ~DisplayEventSink() = default;
+};
+
+class DisplayBackend
+{
+public:
+    virtual ~DisplayBackend() = default;
+
+    virtual const char* GetName() const = 0;   // "headless", "x11"
+
+    virtual FrameId CreateFrame(const Size& rOutputSize, const char* pTitle, FrameId nOwner) = 0;
+    virtual void DestroyFrame(FrameId nFrame) = 0;
+    virtual void ShowFrame(FrameId nFrame) = 0;
+    virtual void HideFrame(FrameId nFrame) = 0;
+    virtual void SetFrameTitle(FrameId nFrame, const char* pTitle) = 0;
+    virtual void SetFrameSize(FrameId nFrame, const Size& rOutputSize) = 0;
+    // Where the frame's output area should appear on the screen; may be ignored.
+    virtual void SetFramePos(FrameId nFrame, const Point& rScreenPos) = 0;
+
+    virtual void Present(FrameId nFrame, const uint32_t* pRaster, const Size& rRasterSize,
+                         const Rectangle& rArea) = 0;
+
+    virtual bool WaitForEvents(int32_t nTimeoutMs) = 0;
+    virtual void WakeUp() {}
+
+    // The toolkit's loop installs itself here before the first WaitForEvents.
+    void SetEventSink(DisplayEventSink* pNewSink) { pSink = pNewSink; }
+
+protected:
+    void Deliver(const DisplayEvent& rEvent)
+    {
+        if (pSink)
+            pSink->DeliverDisplayEvent(rEvent);
+    }
+
+private:
+    DisplayEventSink* pSink = nullptr;
+};
+
+// The backend in use, chosen on first call as described at the top; never null.
+DisplayBackend* GetDisplayBackend();
+// Replaces the backend in use (tests); the toolkit does not own it. Null returns to the choice
+// above. Only call while no frame exists.
+void SetDisplayBackend(DisplayBackend* pBackend);
+
+// Provided by platform/qel/x11 when built. Answers a new backend, or null when the display
+// cannot be opened (the toolkit then falls back to headless and says so on stderr).
+DisplayBackend* CreateX11Backend();
+
+#endif

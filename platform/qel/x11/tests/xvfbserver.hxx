@@ -1,0 +1,76 @@
+#ifndef QEL_X11_TESTS_XVFBSERVER_HXX
+#define QEL_X11_TESTS_XVFBSERVER_HXX
+
+// A private virtual X server for one test program, and the outside tools the tests drive it
+// with (xdotool, xwd, xwdtopnm). The server picks a free display number itself.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class XvfbServer
+{
+public:
+    XvfbServer() = default;
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    // Starts Xvfb with one screen of the given depth; false (with the reason in GetError)
+    // when it does not come up.
+    bool Start(int nDepth = 24, int nWidth = 1024, int nHeight = 768);
+    void Stop();
+    // ":N", the value for DISPLAY.
+    const std::string& GetDisplayName() const { return aDisplayName; }
+    const std::string& GetError() const { return aError; }
+
+private:
+    pid_t nPid = -1;
+    std::string aDisplayName;
+    std::string aError;
+};
+
+// Runs a program found on PATH with the given arguments and DISPLAY set, output to
+// pOutput (a file name) or discarded; answers its exit status, -1 when it could not run.
+int RunTool(const std::vector<std::string>& rArgs, const std::string& rDisplay,
+            const char* pOutput = nullptr);
+// The same without waiting; -1 when it could not start.
+pid_t StartTool(const std::vector<std::string>& rArgs, const std::string& rDisplay);
+// True once the tool has ended; *pStatus then holds its exit status.
+bool ToolEnded(pid_t nPid, int* pStatus);
+
+// A picture as a PPM (P6) file holds it, channels scaled to 0..255.
+struct RgbPicture
+{
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    std::vector<uint32_t> aPixels; // 0x00RRGGBB, row by row
+    uint32_t Get(int32_t nX, int32_t nY) const { return aPixels[static_cast<size_t>(nY) * nWidth + nX]; }
+};
+
+bool ReadPpm(const std::string& rPath, RgbPicture& rPicture);
+
+// xwd of the window with that id, converted by xwdtopnm; false when a tool fails.
+bool Screenshot(const std::string& rDisplay, uint32_t nWindowId, const std::string& rWorkDir,
+                RgbPicture& rPicture);
+
+// Sends the client message a window manager sends when the user closes the window.
+bool SendDeleteWindow(const std::string& rDisplay, uint32_t nWindowId);
+// The X keysym of a key name ("Return", "A").
+uint32_t KeySymOf(const char* pName);
+
+// A fresh directory for a test's files, removed with its contents by the destructor.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& GetPath() const { return aPath; }
+
+private:
+    std::string aPath;
+};
+
+#endif
