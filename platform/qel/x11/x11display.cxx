@@ -4,14 +4,19 @@
 #include <Xm/DrawingA.h>
 #include <Xm/Protocols.h>
 #include <X11/Shell.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -98,6 +103,9 @@ struct X11Frame
     int32_t nHeight = 1;
     int32_t nX = 0;
     int32_t nY = 0;
+    // Sizes the toolkit asked for that the server has not confirmed yet: their ConfigureNotify
+    // is no change from outside.
+    std::deque<std::pair<int32_t, int32_t>> aRequestedSizes;
     bool bDead = false;     // destroyed by the toolkit; freed after the current dispatch
     bool bLost = false;     // its window was destroyed by another client
     bool bMapped = false;
@@ -114,7 +122,14 @@ struct X11DisplayImpl
     bool bDirectPixels = false;  // 0x00RRGGBB pixels can go to the server as they are
     GC pGC = nullptr;
     Atom nDeleteAtom = 0;
-    uint32_t nNextFrame = 1;
+    int aWakePipe[2] = { -1, -1 };
+    // The last button press, to tell a double click.
+    uint32_t nLastPressFrame = 0;
+    unsigned int nLastPressButton = 0;
+    ::Time nLastPressTime = 0;
+    int nLastPressX = 0;
+    int nLastPressY = 0;
+    bool bLastPressWasDouble = false;
     std::map<uint32_t, std::unique_ptr<X11Frame>> aFrames;
     std::vector<std::unique_ptr<X11Frame>> aDead;
     std::vector<char> aConverted;
@@ -159,6 +174,23 @@ void OnExpose(Widget, XtPointer pClient, XtPointer pCall)
         pFrame->bExposed = true;
 }
 
+uint16_t ClicksOf(X11Frame& rFrame, const XButtonEvent& rButton)
+{
+    X11DisplayImpl& rImpl = *rFrame.pOwner;
+    const ::Time nMultiClick = XtGetMultiClickTime(rButton.display);
+    bool bDouble = !rImpl.bLastPressWasDouble && rImpl.nLastPressFrame == rFrame.nId &&
+                   rImpl.nLastPressButton == rButton.button && rButton.time >= rImpl.nLastPressTime &&
+                   rButton.time - rImpl.nLastPressTime <= nMultiClick &&
+                   std::abs(rButton.x - rImpl.nLastPressX) <= 4 && std::abs(rButton.y - rImpl.nLastPressY) <= 4;
+    rImpl.nLastPressFrame = rFrame.nId;
+    rImpl.nLastPressButton = rButton.button;
+    rImpl.nLastPressTime = rButton.time;
+    rImpl.nLastPressX = rButton.x;
+    rImpl.nLastPressY = rButton.y;
+    rImpl.bLastPressWasDouble = bDouble;
+    return bDouble ? 2 : 1;
+}
+
 void OnInput(Widget, XtPointer pClient, XEvent* pEvent, Boolean*)
 {
     auto* pFrame = static_cast<X11Frame*>(pClient);
@@ -172,10 +204,12 @@ void OnInput(Widget, XtPointer pClient, XEvent* pEvent, Boolean*)
         {
             const XButtonEvent& rButton = pEvent->xbutton;
             // Buttons 4 and up are the wheel, which the toolkit does not take.
-            if (rButton.button >= 1 && rButton.button <= 3)
-                pSink->FrameMouseButton(pEvent->type == ButtonPress, rButton.x, rButton.y,
-                                        static_cast<uint16_t>(rButton.button),
-                                        ModifiersOf(rButton.state));
+            if (rButton.button < 1 || rButton.button > 3)
+                break;
+            bool bDown = pEvent->type == ButtonPress;
+            uint16_t nClicks = bDown ? ClicksOf(*pFrame, rButton) : 1;
+            pSink->FrameMouseButton(bDown, rButton.x, rButton.y, static_cast<uint16_t>(rButton.button),
+                                    nClicks, ModifiersOf(rButton.state));
             break;
         }
         case MotionNotify:
@@ -185,20 +219,15 @@ void OnInput(Widget, XtPointer pClient, XEvent* pEvent, Boolean*)
                                   ModifiersOf(rMotion.state));
             break;
         }
-        case LeaveNotify:
-            pSink->FrameMouseLeave();
-            break;
         case KeyPress:
-        case KeyRelease:
         {
             XKeyEvent aKey = pEvent->xkey;
             char aText[8] = {};
             KeySym nSym = NoSymbol;
             int nLen = XLookupString(&aKey, aText, sizeof(aText) - 1, &nSym, nullptr);
             char cChar = nLen == 1 ? aText[0] : 0;
-            if (nSym != NoSymbol)
-                pSink->FrameKey(pEvent->type == KeyPress, static_cast<uint32_t>(nSym), cChar,
-                                ModifiersOf(aKey.state));
+            if (nSym != NoSymbol || cChar)
+                pSink->FrameKey(static_cast<uint32_t>(nSym), cChar, ModifiersOf(aKey.state));
             break;
         }
         default:
@@ -223,28 +252,22 @@ void OnShellEvent(Widget pShell, XtPointer pClient, XEvent* pEvent, Boolean*)
         case ConfigureNotify:
         {
             const XConfigureEvent& rConfigure = pEvent->xconfigure;
+            auto& rRequested = pFrame->aRequestedSizes;
+            auto it = std::find(rRequested.begin(), rRequested.end(),
+                                std::make_pair<int32_t, int32_t>(rConfigure.width, rConfigure.height));
+            if (it != rRequested.end())
+            {
+                rRequested.erase(rRequested.begin(), it + 1);
+                break;
+            }
             if (rConfigure.width != pFrame->nWidth || rConfigure.height != pFrame->nHeight)
             {
                 pFrame->nWidth = rConfigure.width;
                 pFrame->nHeight = rConfigure.height;
+                // The shell only carries the area: the area follows it.
+                XtVaSetValues(pFrame->pArea, XmNwidth, static_cast<Dimension>(rConfigure.width),
+                              XmNheight, static_cast<Dimension>(rConfigure.height), nullptr);
                 pFrame->pSink->FrameResized(rConfigure.width, rConfigure.height);
-                if (pFrame->bDead)
-                    return;
-            }
-            // Behind a reparenting window manager the event's place is in the frame's
-            // parent, so ask the server where the window is on the screen.
-            Display* pDisplay = XtDisplay(pShell);
-            ::Window nChild = 0;
-            int nRootX = rConfigure.x;
-            int nRootY = rConfigure.y;
-            if (!rConfigure.send_event)
-                XTranslateCoordinates(pDisplay, XtWindow(pShell), DefaultRootWindow(pDisplay), 0, 0,
-                                      &nRootX, &nRootY, &nChild);
-            if (nRootX != pFrame->nX || nRootY != pFrame->nY)
-            {
-                pFrame->nX = nRootX;
-                pFrame->nY = nRootY;
-                pFrame->pSink->FrameMoved(nRootX, nRootY);
             }
             break;
         }
@@ -258,11 +281,6 @@ void OnShellEvent(Widget pShell, XtPointer pClient, XEvent* pEvent, Boolean*)
                 aLostWindows.insert(XtWindow(pFrame->pArea));
                 pFrame->pSink->FrameCloseRequest();
             }
-            break;
-        case FocusIn:
-        case FocusOut:
-            if (pEvent->xfocus.detail != NotifyPointer)
-                pFrame->pSink->FrameFocus(pEvent->type == FocusIn);
             break;
         default:
             break;
@@ -315,6 +333,8 @@ std::unique_ptr<X11Display> X11Display::Open(const char* pDisplayName)
                            pVisual->blue_mask == 0x0000FF;
     pImpl->pGC = XCreateGC(pDisplay, DefaultRootWindow(pDisplay), 0, nullptr);
     pImpl->nDeleteAtom = XmInternAtom(pDisplay, const_cast<char*>("WM_DELETE_WINDOW"), False);
+    if (pipe2(pImpl->aWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        pImpl->aWakePipe[0] = pImpl->aWakePipe[1] = -1;
 
     std::unique_ptr<X11Display> pResult(new X11Display);
     pResult->mpImpl = std::move(pImpl);
@@ -329,6 +349,9 @@ X11Display::~X11Display()
         if (!rEntry.second->bDead)
             XtDestroyWidget(rEntry.second->pShell);
     XFreeGC(mpImpl->pDisplay, mpImpl->pGC);
+    for (int nFd : mpImpl->aWakePipe)
+        if (nFd >= 0)
+            close(nFd);
     // Closes the display too.
     XtDestroyApplicationContext(mpImpl->pApp);
 }
@@ -340,7 +363,9 @@ uint32_t X11Display::CreateFrame(X11FrameSink* pSink, const char* pTitle, int32_
         return 0;
     auto pFrame = std::make_unique<X11Frame>();
     pFrame->pOwner = mpImpl.get();
-    pFrame->nId = mpImpl->nNextFrame++;
+    // Unique for the life of the process, across displays.
+    static uint32_t nNextFrame = 1;
+    pFrame->nId = nNextFrame++;
     pFrame->pSink = pSink;
     pFrame->nWidth = std::max<int32_t>(nWidth, 1);
     pFrame->nHeight = std::max<int32_t>(nHeight, 1);
@@ -351,6 +376,7 @@ uint32_t X11Display::CreateFrame(X11FrameSink* pSink, const char* pTitle, int32_
     pFrame->pShell = XtVaAppCreateShell(
         "frame", "Qel", topLevelShellWidgetClass, mpImpl->pDisplay,
         XmNtitle, pTitle ? pTitle : "", XmNiconName, pTitle ? pTitle : "",
+        XmNtitleEncoding, XA_STRING, XmNiconNameEncoding, XA_STRING,
         XmNdeleteResponse, XmDO_NOTHING, XmNallowShellResize, True, XmNinput, True,
         XmNx, static_cast<Position>(nX), XmNy, static_cast<Position>(nY),
         XmNmappedWhenManaged, True, nullptr);
@@ -365,10 +391,9 @@ uint32_t X11Display::CreateFrame(X11FrameSink* pSink, const char* pTitle, int32_
     X11Frame* pRaw = pFrame.get();
     XtAddCallback(pFrame->pArea, XmNexposeCallback, OnExpose, pRaw);
     XtAddEventHandler(pFrame->pArea,
-                      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
-                          KeyPressMask | KeyReleaseMask,
+                      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask,
                       False, OnInput, pRaw);
-    XtAddEventHandler(pFrame->pShell, StructureNotifyMask | FocusChangeMask, False, OnShellEvent, pRaw);
+    XtAddEventHandler(pFrame->pShell, StructureNotifyMask, False, OnShellEvent, pRaw);
     XmAddWMProtocolCallback(pFrame->pShell, mpImpl->nDeleteAtom, OnDeleteWindow, pRaw);
     XtRealizeWidget(pFrame->pShell);
     // The raster paints every pixel: a background the server fills first would only flicker.
@@ -429,6 +454,7 @@ void X11Display::SetFrameSize(uint32_t nFrame, int32_t nWidth, int32_t nHeight)
     // X has no empty windows; a 0-pixel toolkit window shows as one pixel.
     pFrame->nWidth = std::max<int32_t>(nWidth, 1);
     pFrame->nHeight = std::max<int32_t>(nHeight, 1);
+    pFrame->aRequestedSizes.emplace_back(pFrame->nWidth, pFrame->nHeight);
     XtVaSetValues(pFrame->pArea, XmNwidth, static_cast<Dimension>(pFrame->nWidth),
                   XmNheight, static_cast<Dimension>(pFrame->nHeight), nullptr);
     XtVaSetValues(pFrame->pShell, XmNwidth, static_cast<Dimension>(pFrame->nWidth),
@@ -504,6 +530,7 @@ bool X11Display::Dispatch(int32_t nTimeoutMs)
 {
     XtAppContext pApp = mpImpl->pApp;
     bool bHandled = false;
+    bool bWoken = false;
     auto aDrain = [&] {
         while (XtAppPending(pApp))
         {
@@ -512,10 +539,16 @@ bool X11Display::Dispatch(int32_t nTimeoutMs)
         }
         mpImpl->aDead.clear();
     };
+    auto aTakeWakeUps = [&] {
+        char aBytes[64];
+        while (mpImpl->aWakePipe[0] >= 0 && read(mpImpl->aWakePipe[0], aBytes, sizeof(aBytes)) > 0)
+            bWoken = true;
+    };
     XFlush(mpImpl->pDisplay);
+    aTakeWakeUps();
     aDrain();
     int64_t nEnd = nTimeoutMs < 0 ? -1 : NowMs() + nTimeoutMs;
-    while (!bHandled && nTimeoutMs != 0)
+    while (!bHandled && !bWoken && nTimeoutMs != 0)
     {
         // Motif keeps Xt timers of its own: wake now and then so that they run.
         int nSlice = 100;
@@ -526,22 +559,29 @@ bool X11Display::Dispatch(int32_t nTimeoutMs)
                 break;
             nSlice = static_cast<int>(std::min<int64_t>(nLeft, nSlice));
         }
-        pollfd aPoll { ConnectionNumber(mpImpl->pDisplay), POLLIN, 0 };
-        poll(&aPoll, 1, nSlice);
+        pollfd aPoll[2] = { { ConnectionNumber(mpImpl->pDisplay), POLLIN, 0 },
+                            { mpImpl->aWakePipe[0], POLLIN, 0 } };
+        poll(aPoll, mpImpl->aWakePipe[0] >= 0 ? 2 : 1, nSlice);
+        aTakeWakeUps();
         aDrain();
     }
     XFlush(mpImpl->pDisplay);
     return bHandled;
 }
 
+void X11Display::WakeUp()
+{
+    if (mpImpl->aWakePipe[1] >= 0)
+    {
+        char c = 1;
+        // A full pipe already holds a wake-up: nothing is lost when this write fails.
+        [[maybe_unused]] ssize_t n = write(mpImpl->aWakePipe[1], &c, 1);
+    }
+}
+
 void X11Display::Sync()
 {
     XSync(mpImpl->pDisplay, False);
-}
-
-int X11Display::GetConnectionFd() const
-{
-    return ConnectionNumber(mpImpl->pDisplay);
 }
 
 uint32_t X11Display::GetShellWindowId(uint32_t nFrame) const

@@ -15,20 +15,18 @@ class X11FrameSink
 public:
     virtual ~X11FrameSink() = default;
     virtual void FrameExposed(int32_t nX, int32_t nY, int32_t nWidth, int32_t nHeight) = 0;
-    // nButton: 1 left, 2 middle, 3 right. nModifiers: X11_MOD_* bits.
+    // nButton: 1 left, 2 middle, 3 right. nClicks: 2 for the second press of a double click.
+    // nModifiers: X11_MOD_* bits.
     virtual void FrameMouseButton(bool bDown, int32_t nX, int32_t nY, uint16_t nButton,
-                                  uint16_t nModifiers) = 0;
+                                  uint16_t nClicks, uint16_t nModifiers) = 0;
     // nButtons: X11_BUTTON_* bits of the buttons held during the move.
     virtual void FrameMouseMove(int32_t nX, int32_t nY, uint16_t nButtons, uint16_t nModifiers) = 0;
-    virtual void FrameMouseLeave() = 0;
-    // nKeySym: the X keysym as the modifiers make it (Shift+a gives 'A'); cChar: the 8-bit
-    // character the key types, 0 when none.
-    virtual void FrameKey(bool bDown, uint32_t nKeySym, char cChar, uint16_t nModifiers) = 0;
+    // A key press. nKeySym: the X keysym as the modifiers make it (Shift+a gives 'A');
+    // cChar: the 8-bit character the key types, 0 when none.
+    virtual void FrameKey(uint32_t nKeySym, char cChar, uint16_t nModifiers) = 0;
     // The window manager (or whoever speaks for it) asks the window to close.
     virtual void FrameCloseRequest() = 0;
-    virtual void FrameFocus(bool bGained) = 0;
-    // The frame's place on the screen or its size changed from outside (a window manager).
-    virtual void FrameMoved(int32_t nX, int32_t nY) = 0;
+    // The window's size changed from outside (a window manager, the user).
     virtual void FrameResized(int32_t nWidth, int32_t nHeight) = 0;
 };
 
@@ -69,13 +67,11 @@ public:
 
     // Handles every event the server has sent; then, if none was waiting, waits for one up to
     // nTimeoutMs (negative: without limit, 0: not at all) and handles what came. True when any
-    // event was handled.
+    // event was handled. A WakeUp ends the wait at once.
     bool Dispatch(int32_t nTimeoutMs);
+    void WakeUp();
     // Sends what is buffered and waits until the server has done it.
     void Sync();
-    // The descriptor of the connection, for a loop that waits on several.
-    int GetConnectionFd() const;
-
     // The server's ids, for tests and for the tools they drive.
     uint32_t GetShellWindowId(uint32_t nFrame) const;
     uint32_t GetAreaWindowId(uint32_t nFrame) const;

@@ -29,23 +29,24 @@ struct RecordingSink : X11FrameSink
     {
         pDisplay->PutRaster(nFrame, aRaster.data(), nWidth, nHeight, nStride, nX, nY, nW, nH);
     }
-    void FrameMouseButton(bool bDown, int32_t nX, int32_t nY, uint16_t nButton, uint16_t nMods) override
+    void FrameMouseButton(bool bDown, int32_t nX, int32_t nY, uint16_t nButton, uint16_t nClicks,
+                          uint16_t nMods) override
     {
         aLog.push_back(std::string(bDown ? "down " : "up ") + std::to_string(nButton) + " " +
-                       std::to_string(nX) + "," + std::to_string(nY) + " m" + std::to_string(nMods));
+                       std::to_string(nX) + "," + std::to_string(nY) + " m" + std::to_string(nMods) +
+                       (bDown ? " x" + std::to_string(nClicks) : std::string()));
     }
     void FrameMouseMove(int32_t, int32_t, uint16_t, uint16_t) override {}
-    void FrameMouseLeave() override {}
-    void FrameKey(bool bDown, uint32_t nKeySym, char cChar, uint16_t nMods) override
+    void FrameKey(uint32_t nKeySym, char cChar, uint16_t nMods) override
     {
-        if (bDown)
-            aLog.push_back("key " + std::to_string(nKeySym) + " '" + std::string(cChar ? 1 : 0, cChar) +
-                           "' m" + std::to_string(nMods));
+        aLog.push_back("key " + std::to_string(nKeySym) + " '" + std::string(cChar ? 1 : 0, cChar) +
+                       "' m" + std::to_string(nMods));
     }
     void FrameCloseRequest() override { aLog.push_back("close"); }
-    void FrameFocus(bool) override {}
-    void FrameMoved(int32_t, int32_t) override {}
-    void FrameResized(int32_t, int32_t) override {}
+    void FrameResized(int32_t nW, int32_t nH) override
+    {
+        aLog.push_back("resized " + std::to_string(nW) + "x" + std::to_string(nH));
+    }
 
     bool Logged(const std::string& rEntry) const
     {
@@ -189,7 +190,7 @@ TEST_F(X11DisplayTest, ClickAndKeysFromXdotoolArrive)
     std::string aArea = std::to_string(pDisplay->GetAreaWindowId(nFrame));
     RunToolWhileDispatching({ "xdotool", "mousemove", "--window", aArea, "30", "40", "click", "3" },
                             [&] { return aSink.Logged("up 3 30,40 m0"); });
-    EXPECT_TRUE(aSink.Logged("down 3 30,40 m0"));
+    EXPECT_TRUE(aSink.Logged("down 3 30,40 m0 x1"));
     // The pointer rests on the window, so the keys go there.
     RunToolWhileDispatching({ "xdotool", "key", "shift+a", "ctrl+Return" },
                             [&] { return aSink.Logged("key " + std::to_string(KeySymOf("Return")) + " '\r' m2"); });
@@ -239,9 +240,9 @@ TEST(X11DisplayDepth, SixteenBitServerShowsRasterQuantized)
     RgbPicture aShot;
     ASSERT_TRUE(Screenshot(aServer.GetDisplayName(), pDisplay->GetShellWindowId(aSink.nFrame), aTemp.GetPath(), aShot));
     ASSERT_EQ(aShot.nWidth, 64);
+    // The server keeps the top bits; xwdtopnm scales them back to 0..255 truncating.
     auto aQuantize = [](uint32_t nValue, int nBits) {
-        uint32_t nMax = (1u << nBits) - 1;
-        return ((nValue >> (8 - nBits)) * 255 + nMax / 2) / nMax;
+        return ((nValue >> (8 - nBits)) * 255) / ((1u << nBits) - 1);
     };
     int nWrong = 0;
     for (int32_t y = 0; y < 48; ++y)
