@@ -13,7 +13,8 @@
 //     key=value
 // Lines before the first group header belong to the group with the empty name. Keys and values
 // are stored verbatim (blanks included); the bytes '\\', '\n', '\r' are written as "\\\\", "\\n",
-// "\\r", a '=' inside a key as "\\=", and a ']' inside a group name as "\\]". Lines that are
+// "\\r", a '=' or '[' inside a key as "\\=" or "\\[", and a ']' inside a group name as "\\]".
+// Every group is written with its header ("[]" for the empty name). Lines that are
 // neither a header nor hold a '=' are ignored when reading (and dropped on the next write).
 // Groups and keys keep the order of their first write; overwriting a key keeps its place; new
 // groups go at the end.

@@ -1,1 +1,202 @@
-// implemented next
+#include <tulk/stream.hxx>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    ErrCode OpenError(int nErrno)
+    {
+        switch (nErrno)
+        {
+            case ENOENT:
+            case ENOTDIR:
+                return STREAM_ERROR_FILENOTFOUND;
+            case EACCES:
+            case EPERM:
+            case EROFS:
+            case ETXTBSY:
+                return STREAM_ERROR_ACCESSDENIED;
+            case EISDIR:
+                return STREAM_ERROR_ISDIRECTORY;
+            case ENOMEM:
+                return STREAM_ERROR_OUTOFMEMORY;
+            default:
+                return STREAM_ERROR_GENERAL;
+        }
+    }
+}
+
+QelFileStream::QelFileStream()
+{
+    SetReadable(false);
+    SetWritable(false);
+}
+
+QelFileStream::QelFileStream(const String& rFileName, StreamMode nMode)
+{
+    Open(rFileName, nMode);
+}
+
+QelFileStream::~QelFileStream()
+{
+    Close();
+}
+
+bool QelFileStream::Open(const String& rFileName, StreamMode nMode)
+{
+    Close();
+    ResetError();
+    ResetState();
+    maFileName = rFileName;
+    mnMode = nMode;
+
+    bool bRead = (nMode & STREAM_READ) != 0;
+    bool bWrite = (nMode & STREAM_WRITE) != 0;
+    if (!bRead && !bWrite)
+        bRead = true;
+    int nFlags = O_CLOEXEC;
+    if (bRead && bWrite)
+        nFlags |= O_RDWR;
+    else if (bWrite)
+        nFlags |= O_WRONLY;
+    else
+        nFlags |= O_RDONLY;
+    if (bWrite && !(nMode & STREAM_NOCREATE))
+        nFlags |= O_CREAT;
+    if (bWrite && (nMode & STREAM_TRUNC))
+        nFlags |= O_TRUNC;
+
+    SetReadable(false);
+    SetWritable(false);
+    if (rFileName.Len() == 0)
+    {
+        SetError(STREAM_ERROR_FILENOTFOUND);
+        return false;
+    }
+    int nFd;
+    do
+        nFd = ::open(rFileName.GetStr(), nFlags, 0666);
+    while (nFd < 0 && errno == EINTR);
+    if (nFd < 0)
+    {
+        SetError(OpenError(errno));
+        return false;
+    }
+    struct stat aStat;
+    if (fstat(nFd, &aStat) == 0 && S_ISDIR(aStat.st_mode))
+    {
+        ::close(nFd);
+        SetError(STREAM_ERROR_ISDIRECTORY);
+        return false;
+    }
+    mnFd = nFd;
+    SetReadable(bRead);
+    SetWritable(bWrite);
+    return true;
+}
+
+void QelFileStream::Close()
+{
+    if (mnFd < 0)
+        return;
+    Flush();
+    if (::close(mnFd) != 0 && IsWritable())
+        SetError(STREAM_ERROR_WRITE);
+    mnFd = -1;
+    DiscardBuffer();
+    SetReadable(false);
+    SetWritable(false);
+}
+
+bool QelFileStream::SetStreamSize(uint32_t nSize)
+{
+    if (mnFd < 0 || !IsWritable())
+    {
+        SetError(STREAM_ERROR_WRITE);
+        return false;
+    }
+    Flush();
+    DiscardBuffer();
+    if (ftruncate(mnFd, static_cast<off_t>(nSize)) != 0)
+    {
+        SetError(STREAM_ERROR_WRITE);
+        return false;
+    }
+    return true;
+}
+
+uint32_t QelFileStream::GetData(void* pData, uint32_t nSize)
+{
+    if (mnFd < 0)
+    {
+        SetError(STREAM_ERROR_NOTOPEN);
+        return 0;
+    }
+    uint8_t* p = static_cast<uint8_t*>(pData);
+    uint32_t nDone = 0;
+    while (nDone < nSize)
+    {
+        ssize_t n = ::read(mnFd, p + nDone, nSize - nDone);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            SetError(STREAM_ERROR_READ);
+            break;
+        }
+        if (n == 0)
+            break;
+        nDone += static_cast<uint32_t>(n);
+    }
+    return nDone;
+}
+
+uint32_t QelFileStream::PutData(const void* pData, uint32_t nSize)
+{
+    if (mnFd < 0)
+    {
+        SetError(STREAM_ERROR_NOTOPEN);
+        return 0;
+    }
+    const uint8_t* p = static_cast<const uint8_t*>(pData);
+    uint32_t nDone = 0;
+    while (nDone < nSize)
+    {
+        ssize_t n = ::write(mnFd, p + nDone, nSize - nDone);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            SetError(STREAM_ERROR_WRITE);
+            break;
+        }
+        nDone += static_cast<uint32_t>(n);
+    }
+    return nDone;
+}
+
+uint32_t QelFileStream::SeekPos(uint32_t nPos)
+{
+    if (mnFd < 0)
+        return 0;
+    off_t n = nPos == STREAM_SEEK_TO_END ? lseek(mnFd, 0, SEEK_END)
+                                         : lseek(mnFd, static_cast<off_t>(nPos), SEEK_SET);
+    if (n < 0)
+    {
+        SetError(STREAM_ERROR_SEEK);
+        return 0;
+    }
+    if (n > static_cast<off_t>(0xFFFFFFFE))
+    {
+        SetError(STREAM_ERROR_TOOBIG);
+        return 0xFFFFFFFE;
+    }
+    return static_cast<uint32_t>(n);
+}
+
+void QelFileStream::FlushData()
+{
+}

@@ -108,6 +108,9 @@ public:
     FSysError MoveTo(const DirEntry& rDest, FSysAction nActions = FSYS_ACTION_NONE) const;
 
 private:
+    friend class Dir;
+    static DirEntry MakeChild(const DirEntry& rFolder, const String& rName);
+
     String maPath;
 };
 

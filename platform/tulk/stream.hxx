@@ -134,7 +134,7 @@ protected:
 
 private:
     bool FlushBuffer();
-    uint32_t ReadDirect(void* pData, uint32_t nSize);
+    uint32_t ReadImpl(void* pData, uint32_t nSize);
     bool ReadNumber(void* pData, uint32_t nSize);
     void WriteNumber(const void* pData, uint32_t nSize);
 
@@ -149,7 +149,8 @@ private:
     uint32_t mnBufStart = 0;            // device position of maBuffer[0]
     uint32_t mnBufFill = 0;             // valid bytes in the buffer
     bool mbBufDirty = false;            // the buffer holds bytes not yet on the device
-    uint32_t mnDirtyEnd = 0;            // dirty bytes are [0, mnDirtyEnd) of the buffer
+    uint32_t mnDirtyStart = 0;          // dirty bytes are [mnDirtyStart, mnDirtyEnd) of the buffer
+    uint32_t mnDirtyEnd = 0;
 };
 
 // A file. Closing writes out what is pending; opening and closing without writing leaves the
@@ -189,8 +190,10 @@ class QelMemoryStream : public QelStream
 public:
     explicit QelMemoryStream(uint32_t nInitSize = 512, uint32_t nResize = 64);
     ~QelMemoryStream() override;
+    QelMemoryStream(const QelMemoryStream&) = delete;
+    QelMemoryStream& operator=(const QelMemoryStream&) = delete;
 
-    const void* GetData() const { return maData.data(); }
+    const void* GetData() const { return mpData; }
     uint32_t GetSize() const { return mnSize; }         // the end of what was written
     // A cap for tests and callers that bound memory; 0 means no cap but the 32-bit range.
     void SetMaxSize(uint32_t nMax) { mnMaxSize = nMax; }
@@ -204,7 +207,8 @@ protected:
 private:
     bool Reserve(uint64_t nSize);
 
-    std::vector<uint8_t> maData;
+    uint8_t* mpData = nullptr;          // malloc'ed, so that a failed growth can be reported
+    uint32_t mnCapacity = 0;
     uint32_t mnSize = 0;
     uint32_t mnDevPos = 0;
     uint32_t mnResize;
