@@ -254,7 +254,7 @@ void OnShellEvent(Widget pShell, XtPointer pClient, XEvent* pEvent, Boolean*)
             const XConfigureEvent& rConfigure = pEvent->xconfigure;
             auto& rRequested = pFrame->aRequestedSizes;
             auto it = std::find(rRequested.begin(), rRequested.end(),
-                                std::make_pair<int32_t, int32_t>(rConfigure.width, rConfigure.height));
+                                std::pair<int32_t, int32_t>(rConfigure.width, rConfigure.height));
             if (it != rRequested.end())
             {
                 rRequested.erase(rRequested.begin(), it + 1);
