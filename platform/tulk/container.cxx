@@ -155,6 +155,7 @@ void* Container::Seek(uint32_t nPos)
 
 void* Container::GetCurObject() const
 {
+    mbCurIsNext = false;
     return mnCur == CONTAINER_ENTRY_NOTFOUND ? nullptr : maList[mnCur];
 }
 

@@ -11,8 +11,8 @@ constexpr uint32_t CONTAINER_ENTRY_NOTFOUND = 0xFFFFFFFF;
 // An ordered list of pointers. It never owns them: Clear and the destructor only forget.
 //
 // The walk (First/Next/Last/Prev) keeps a current position. Removing the current element
-// makes the element that followed it current, and the walk's next step answers exactly that
-// element, so both of these loops visit every element once:
+// makes the element that followed it current, and the walk's next step, Next or GetCurObject,
+// answers exactly that element (once), so both of these loops visit every element once:
 //     for (p = First(); p; p = Next()) if (...) Remove(p);
 //     p = First(); while (p) { if (...) { Remove(p); p = GetCurObject(); } else p = Next(); }
 // Inserting or removing elsewhere keeps the current element current.
@@ -45,7 +45,7 @@ public:
     void* Next();
     void* Prev();
     void* Seek(uint32_t nPos);                          // makes nPos current; null when out of range
-    void* GetCurObject() const;
+    void* GetCurObject() const;                         // also takes the step after a removal
     uint32_t GetCurPos() const;                         // CONTAINER_ENTRY_NOTFOUND when none
 
 private:
@@ -54,7 +54,7 @@ private:
 
     std::vector<void*> maList;
     uint32_t mnCur = CONTAINER_ENTRY_NOTFOUND;
-    bool mbCurIsNext = false;   // the current element took the place of a removed one
+    mutable bool mbCurIsNext = false;   // the current element took the place of a removed one
 };
 
 #endif

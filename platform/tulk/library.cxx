@@ -2,6 +2,23 @@
 
 #include <dlfcn.h>
 
+namespace
+{
+    typedef void* (*DlOpenFn)(const char*, int);
+
+    // The loader takes the run path for a bare name from the object that calls dlopen. Sanitizer
+    // runtimes put their own dlopen in front, which would make them the caller and lose our run
+    // path ($ORIGIN: the suite's library folder), so we call the C library's dlopen directly.
+    DlOpenFn RealDlOpen()
+    {
+        static DlOpenFn pFn = [] {
+            void* p = dlsym(RTLD_NEXT, "dlopen");
+            return p ? reinterpret_cast<DlOpenFn>(p) : &dlopen;
+        }();
+        return pFn;
+    }
+}
+
 Library::Library(const String& rName) : maName(rName)
 {
     if (rName.Len() == 0)
@@ -14,7 +31,7 @@ Library::Library(const String& rName) : maName(rName)
         maError = String("refusing a relative path: ") + rName;
         return;
     }
-    mpHandle = dlopen(rName.GetStr(), RTLD_NOW | RTLD_LOCAL);
+    mpHandle = RealDlOpen()(rName.GetStr(), RTLD_NOW | RTLD_LOCAL);
     if (!mpHandle)
     {
         const char* pErr = dlerror();

@@ -132,6 +132,7 @@ void* Table::Prev()
 
 void* Table::GetCurObject() const
 {
+    mbCurIsNext = false;
     return mbCurValid ? maCur->second : nullptr;
 }
 

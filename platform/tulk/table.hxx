@@ -8,7 +8,8 @@ constexpr uint32_t TABLE_ENTRY_NOTFOUND = 0xFFFFFFFF;
 
 // A map from 32-bit keys to pointers, walked in ascending key order. It never owns the
 // pointers. Removing the current entry during a walk makes the entry with the next key current,
-// and Next answers exactly that entry (the same rule as Container's walk).
+// and the walk's next step, Next or GetCurObject, answers exactly that entry (the same rule as
+// Container's walk).
 class Table
 {
 public:
@@ -39,7 +40,7 @@ private:
     std::map<uint32_t, void*> maMap;
     std::map<uint32_t, void*>::iterator maCur;
     bool mbCurValid = false;
-    bool mbCurIsNext = false;
+    mutable bool mbCurIsNext = false;
 };
 
 #endif

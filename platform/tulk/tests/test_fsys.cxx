@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <tulk/fsys.hxx>
+
+#include "tempdir.hxx"
+
+namespace
+{
+    void WriteFile(const String& rName, const std::string& rData)
+    {
+        std::ofstream(rName.GetStr(), std::ios::binary) << rData;
+    }
+
+    std::string ReadFile(const String& rName)
+    {
+        std::ifstream f(rName.GetStr(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+
+    // Runs a test body in another current folder and comes back.
+    class CwdGuard
+    {
+    public:
+        explicit CwdGuard(const std::string& rDir)
+        {
+            char* p = getcwd(nullptr, 0);
+            maOld = p ? p : "/";
+            free(p);
+            EXPECT_EQ(chdir(rDir.c_str()), 0);
+        }
+        ~CwdGuard() { EXPECT_EQ(chdir(maOld.c_str()), 0); }
+
+    private:
+        std::string maOld;
+    };
+}
+
+TEST(DirEntry, PartsAndJoins)
+{
+    struct Case { const char* path; const char* full; const char* name; const char* ext; const char* parent; };
+    const Case aCases[] = {
+        {"/a/b/c.txt", "/a/b/c.txt", "c.txt", "txt", "/a/b"},
+        {"a//b/./c/", "a/b/c", "c", "", "a/b"},
+        {"name", "name", "name", "", "."},
+        {"/top", "/top", "top", "", "/"},
+        {"/", "/", "/", "", "/"},
+        {"", ".", ".", "", "."},
+        {".profile", ".profile", ".profile", "", "."},
+        {"x.tar.gz", "x.tar.gz", "x.tar.gz", "gz", "."},
+    };
+    for (const Case& c : aCases)
+    {
+        DirEntry e{String(c.path)};
+        EXPECT_EQ(e.GetFull(), c.full) << c.path;
+        EXPECT_EQ(e.GetName(), c.name) << c.path;
+        EXPECT_EQ(e.GetExtension(), c.ext) << c.path;
+        EXPECT_EQ(e.GetPath().GetFull(), c.parent) << c.path;
+    }
+
+    DirEntry aCur(FSYS_FLAG_CURRENT);
+    DirEntry aDir("/data/docs");
+    EXPECT_EQ((aDir + DirEntry("x/y")).GetFull(), "/data/docs/x/y");
+    EXPECT_EQ((aDir + DirEntry("/etc")).GetFull(), "/etc");       // an absolute entry replaces
+    EXPECT_EQ((aDir + aCur).GetFull(), "/data/docs");
+    EXPECT_EQ((aCur + DirEntry("rel")).GetFull(), "rel");
+    EXPECT_EQ((DirEntry("/") + DirEntry("x")).GetFull(), "/x");
+    aDir += DirEntry("z");
+    EXPECT_EQ(aDir, DirEntry("/data/docs/z"));
+    EXPECT_EQ(aDir.GetFull(0, true), "/data/docs/z/");
+    EXPECT_EQ(DirEntry("/").GetFull(0, true), "/");
+    EXPECT_EQ(DirEntry::GetAccessDelimiter(0), "/");
+
+    DirEntry aRen("/data/old.txt");
+    aRen.SetName("new.txt");
+    EXPECT_EQ(aRen.GetFull(), "/data/new.txt");
+    EXPECT_EQ(DirEntry(3).GetFlag(), FSYS_FLAG_CURRENT);
+}
+
+TEST(DirEntry, ToAbsAndSetCWD)
+{
+    TempDir aDir;
+    ASSERT_EQ(mkdir((aDir.Path() + "/sub").c_str(), 0700), 0);
+    CwdGuard aGuard(aDir.Path());
+    DirEntry aCur(FSYS_FLAG_CURRENT);
+    ASSERT_TRUE(aCur.ToAbs());
+    char* pReal = realpath(aDir.Path().c_str(), nullptr);
+    EXPECT_EQ(aCur.GetFull(), pReal);
+    free(pReal);
+
+    DirEntry aRel("sub/../sub/x");
+    ASSERT_TRUE(aRel.ToAbs());
+    EXPECT_EQ(aRel, aCur + DirEntry("sub/x"));
+
+    EXPECT_TRUE(DirEntry("sub").SetCWD());
+    EXPECT_FALSE(DirEntry("no-such-folder").SetCWD());
+}
+
+TEST(Dir, ListsMatchingEntriesOfOneKindInNameOrder)
+{
+    TempDir aDir;
+    for (const char* p : {"b.dic", "a.dic", "C.dic", "noext", "x.txt"})
+        WriteFile(aDir.Sub(p), "x");
+    ASSERT_EQ(mkdir((aDir.Path() + "/folder").c_str(), 0700), 0);
+
+    auto Names = [](const Dir& d) {
+        std::vector<std::string> a;
+        for (uint16_t i = 0; i < d.Count(); ++i)
+            a.push_back(d[i].GetName().GetStr());
+        return a;
+    };
+    DirEntry aBase(String(aDir.Path().c_str()));
+    EXPECT_EQ(Names(Dir(aBase + DirEntry("*.dic"), FSYS_KIND_FILE)),
+              (std::vector<std::string>{"C.dic", "a.dic", "b.dic"}));
+    // "*.*" also takes names without a dot.
+    EXPECT_EQ(Names(Dir(aBase + DirEntry("*.*"), FSYS_KIND_FILE, 0x400)),
+              (std::vector<std::string>{"C.dic", "a.dic", "b.dic", "noext", "x.txt"}));
+    EXPECT_EQ(Names(Dir(aBase + DirEntry("*"), FSYS_KIND_DIR)),
+              (std::vector<std::string>{".", "..", "folder"}));
+    Dir aAll(aBase, FSYS_KIND_ALL);
+    EXPECT_EQ(aAll.Count(), 8);
+    EXPECT_EQ(aAll[2], aBase + DirEntry("C.dic"));
+
+    {   // a relative pattern lists the current folder
+        CwdGuard aGuard(aDir.Path());
+        Dir aRel(DirEntry("?.dic"), FSYS_KIND_FILE);
+        EXPECT_EQ(Names(aRel), (std::vector<std::string>{"C.dic", "a.dic", "b.dic"}));
+        EXPECT_EQ(aRel[0], DirEntry("C.dic"));
+    }
+    Dir aMissing(DirEntry("/no/such/folder/*"));
+    EXPECT_EQ(aMissing.Count(), 0);
+    EXPECT_TRUE(aMissing.HasError());
+}
+
+TEST(FileStat, KindSizeAndStrictlyYounger)
+{
+    TempDir aDir;
+    String aOld = aDir.Sub("old"), aNew = aDir.Sub("new");
+    WriteFile(aOld, "12345");
+    WriteFile(aNew, "1");
+    struct timespec aT1[2] = {{1000, 0}, {1000, 0}};
+    struct timespec aT2[2] = {{1000, 500}, {1000, 500}};
+    utimensat(AT_FDCWD, aOld.GetStr(), aT1, 0);
+    utimensat(AT_FDCWD, aNew.GetStr(), aT2, 0);
+
+    FileStat aOldStat{DirEntry(aOld)}, aNewStat{DirEntry(aNew)};
+    EXPECT_TRUE(aOldStat.IsKind(FSYS_KIND_FILE));
+    EXPECT_FALSE(aOldStat.IsKind(FSYS_KIND_DIR));
+    EXPECT_EQ(aOldStat.GetSize(), 5u);
+    EXPECT_TRUE(aNewStat.IsYounger(aOldStat));
+    EXPECT_FALSE(aOldStat.IsYounger(aNewStat));
+    EXPECT_FALSE(aOldStat.IsYounger(aOldStat));       // equal times: not younger
+
+    FileStat aFolder{DirEntry(String(aDir.Path().c_str()))};
+    EXPECT_TRUE(aFolder.IsKind(FSYS_KIND_DIR));
+    FileStat aNone{DirEntry(aDir.Sub("none"))};
+    EXPECT_EQ(aNone.GetKind(), FSYS_KIND_NONE);
+}
+
+TEST(DirEntry, CopyAndMoveNeverReplaceUnasked)
+{
+    TempDir aDir;
+    DirEntry aSrc(aDir.Sub("src.txt")), aDst(aDir.Sub("dst.txt")), aOther(aDir.Sub("other.txt"));
+    WriteFile(aSrc.GetFull(), "source");
+    WriteFile(aOther.GetFull(), "other");
+
+    EXPECT_EQ(aSrc.CopyTo(aDst, 1), FSYS_ERR_OK);
+    EXPECT_EQ(ReadFile(aDst.GetFull()), "source");
+    EXPECT_EQ(aSrc.CopyTo(aOther, 1), FSYS_ERR_ALREADYEXISTS);
+    EXPECT_EQ(ReadFile(aOther.GetFull()), "other");
+    EXPECT_EQ(aSrc.CopyTo(aSrc, 1), FSYS_ERR_SAMEFILE);
+    EXPECT_EQ(aSrc.CopyTo(aSrc, FSYS_ACTION_COPYFILE | FSYS_ACTION_REPLACE), FSYS_ERR_SAMEFILE);
+    EXPECT_EQ(ReadFile(aSrc.GetFull()), "source");
+    EXPECT_EQ(aSrc.CopyTo(aOther, FSYS_ACTION_COPYFILE | FSYS_ACTION_REPLACE), FSYS_ERR_OK);
+    EXPECT_EQ(ReadFile(aOther.GetFull()), "source");
+    EXPECT_NE(DirEntry(aDir.Sub("none")).CopyTo(aDir.Sub("x"), 1), FSYS_ERR_OK);
+    EXPECT_FALSE(DirEntry(aDir.Sub("x")).Exists());
+
+    WriteFile(aOther.GetFull(), "other");
+    EXPECT_EQ(aSrc.MoveTo(aOther), FSYS_ERR_ALREADYEXISTS);
+    EXPECT_EQ(ReadFile(aOther.GetFull()), "other");
+    EXPECT_TRUE(aSrc.Exists());
+    DirEntry aMoved(aDir.Sub("moved.txt"));
+    EXPECT_EQ(aSrc.MoveTo(aMoved), FSYS_ERR_OK);
+    EXPECT_FALSE(aSrc.Exists());
+    EXPECT_EQ(ReadFile(aMoved.GetFull()), "source");
+    EXPECT_EQ(aMoved.MoveTo(aOther, FSYS_ACTION_REPLACE), FSYS_ERR_OK);
+    EXPECT_EQ(ReadFile(aOther.GetFull()), "source");
+
+    EXPECT_EQ(aOther.Kill(), FSYS_ERR_OK);
+    EXPECT_NE(aOther.Kill(), FSYS_ERR_OK);
+}
+
+// Across file systems a move falls back to copy and delete. /dev/shm is a tmpfs on Linux; the
+// test skips where it isn't a different device.
+TEST(DirEntry, MoveAcrossFileSystems)
+{
+    TempDir aDir;
+    struct stat a, b;
+    std::string aShm = "/dev/shm/tulkmove." + std::to_string(getpid());
+    if (stat("/dev/shm", &b) != 0 || stat(aDir.Path().c_str(), &a) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    DirEntry aSrc(aDir.Sub("cross.txt")), aDst{String(aShm.c_str())};
+    WriteFile(aSrc.GetFull(), "far");
+    ASSERT_EQ(aSrc.MoveTo(aDst), FSYS_ERR_OK);
+    EXPECT_FALSE(aSrc.Exists());
+    EXPECT_EQ(ReadFile(aDst.GetFull()), "far");
+    aDst.Kill();
+}
+
+TEST(DirEntry, MakeDirAndKill)
+{
+    TempDir aDir;
+    DirEntry aDeep(aDir.Sub("a/b/c"));
+    EXPECT_TRUE(aDeep.MakeDir());
+    EXPECT_TRUE(FileStat(aDeep).IsKind(FSYS_KIND_DIR));
+    EXPECT_TRUE(aDeep.MakeDir());                 // there already: still a folder
+    WriteFile(aDir.Sub("file"), "x");
+    EXPECT_FALSE(DirEntry(aDir.Sub("file")).MakeDir());
+    EXPECT_EQ(DirEntry(aDir.Sub("a")).Kill(), FSYS_ERR_NOTEMPTY);
+    EXPECT_EQ(aDeep.Kill(), FSYS_ERR_OK);
+    EXPECT_FALSE(aDeep.Exists());
+}
