@@ -39,8 +39,9 @@ TEST(LexaThesaurus, HeadwordsAsWrittenAndThroughStems)
     const Case aCases[] = {
         {"happy", RE_ENTLST_MODE_STEMS, RE_RESULT_OK, RE_STATUS_NONE, {"happy"}},
         {"Happy", RE_ENTLST_MODE_EXACT, RE_RESULT_OK, RE_STATUS_NONE, {"Happy"}},
-        {"runs", RE_ENTLST_MODE_STEMS, RE_RESULT_OK, RE_STATUS_NONE, {"run"}},
-        {"runs", RE_ENTLST_MODE_EXACT, RE_RESULT_WARNING, RE_STATUS_NOMATCH, {}},
+        {"runs", RE_ENTLST_MODE_STEMS, RE_RESULT_OK, RE_STATUS_NONE, {"runs", "run"}},
+        {"runs", RE_ENTLST_MODE_EXACT, RE_RESULT_OK, RE_STATUS_NONE, {"runs"}},
+        {"Stra\xDF" "en", RE_ENTLST_MODE_EXACT, RE_RESULT_WARNING, RE_STATUS_NOMATCH, {}},
         {"Stra\xDF" "en", RE_ENTLST_MODE_STEMS, RE_RESULT_OK, RE_STATUS_NONE, {"stra\xDF" "e"}},
         {"zebra", RE_ENTLST_MODE_STEMS, RE_RESULT_WARNING, RE_STATUS_NOMATCH, {}},
         {"", RE_ENTLST_MODE_STEMS, RE_RESULT_WARNING, RE_STATUS_BADWORD, {}},
