@@ -12,7 +12,11 @@ function(velk_shared_library target)
   if(A_INCLUDES)
     target_include_directories(${target} PUBLIC ${A_INCLUDES})
   endif()
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  # clang links the sanitizer runtime into the fuzz programs only, so their libraries
+  # leave its symbols undefined.
+  if(NOT FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # A program in bin/ that finds the suite's libraries in ../lib.
