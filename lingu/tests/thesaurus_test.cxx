@@ -1,39 +1,9 @@
 // Thesaurus look-ups through libverbo312 and the real engine, on the engine's small fixture
-// thesaurus (every language's data file names it) and on Debian's English and German ones.
-#include <lingu/lingubase.hxx>
-#include <lingu/thesaurus.hxx>
-
-#include <qel/app.hxx>
-#include <qel/intl.hxx>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
-
-using Texts = std::vector<std::string>;
+// thesaurus, which every language's data file in the test data folder names.
+#include "thesaurus_test_util.hxx"
 
 namespace
 {
-constexpr uint16_t GERMAN = 0x0407;
-constexpr uint16_t ENGLISH = 0x0409;
-
-std::string SourceDir()
-{
-    const char* p = std::getenv("VELK_SOURCE_DIR");
-    return p ? p : ".";
-}
-
-Texts ToTexts(const QelStrings& rList)
-{
-    Texts a;
-    for (uint16_t i = 0; i < rList.Count(); ++i)
-        a.push_back(rList[i]->GetStr());
-    return a;
-}
-
 struct LinkCounter
 {
     std::vector<uint16_t> aLanguages;
@@ -45,30 +15,6 @@ IMPLEMENT_LINK(LinkCounter, Failed, void*, pArg)
     aLanguages.push_back(uint16_t(reinterpret_cast<uintptr_t>(pArg)));
     return 0;
 }
-
-class ThesaurusTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        aApp.SetAppInternational(International(GERMAN));
-        pBase = MakeBase(SourceDir() + "/lingu/tests/data/thesaurus");
-    }
-
-    static std::unique_ptr<LinguBase> MakeBase(const std::string& rData)
-    {
-        return std::make_unique<LinguBase>(DirEntry(rData.c_str()), DirEntry(rData.c_str()));
-    }
-
-    std::unique_ptr<Thesaurus> Make(uint16_t nLanguage)
-    {
-        pBase->SetActualLanguage(nLanguage);
-        return std::make_unique<Thesaurus>(pBase.get());
-    }
-
-    Application aApp;
-    std::unique_ptr<LinguBase> pBase;
-};
 }
 
 TEST_F(ThesaurusTest, SingleListGivesEveryMeaningWithTheEntry)
@@ -236,42 +182,4 @@ TEST_F(ThesaurusTest, WithoutTheEngineEveryStepFails)
     }
     pBase.reset();
     HMImpl::SetEngineName(aEngine);
-}
-
-// Debian's thesauri through the data files of the engine.
-namespace
-{
-bool AnyMeaningHas(Thesaurus& rThes, const std::string& rSynonym)
-{
-    for (uint16_t m = 0; m < rThes.GetMeanings().Count(); ++m)
-    {
-        rThes.SetMeaning(m);
-        for (const std::string& rText : ToTexts(rThes.GetSynonyms()))
-            if (rText == rSynonym)
-                return true;
-    }
-    return false;
-}
-}
-
-TEST_F(ThesaurusTest, DebianEnglishAndGerman)
-{
-    pBase = MakeBase(SourceDir() + "/platform/lexa/data");
-    struct Case { uint16_t nLanguage; const char* pWord; const char* pEntry; const char* pSynonym; };
-    const Case aCases[] = {
-        {ENGLISH, "happy", "happy", "glad (related term)"},
-        {0x0809, "houses", "house", "home"},
-        {GERMAN, "H\xE4usern", "Haus", "Geb\xE4ude (Oberbegriff)"},
-        {0x0807, "Haus", "Haus", "Heim"},
-    };
-    for (const Case& rCase : aCases)
-    {
-        auto pThes = Make(rCase.nLanguage);
-        ASSERT_FALSE(pThes->HasError()) << rCase.pWord;
-        ASSERT_TRUE(pThes->LookUp(rCase.pWord)) << rCase.pWord;
-        ASSERT_GE(pThes->GetEntries().Count(), 1);
-        EXPECT_STREQ(pThes->GetEntries()[0]->GetStr(), rCase.pEntry);
-        EXPECT_GE(pThes->GetMeanings().Count(), 1);
-        EXPECT_TRUE(AnyMeaningHas(*pThes, rCase.pSynonym)) << rCase.pWord;
-    }
 }
