@@ -43,21 +43,28 @@ QelArray<T>::~QelArray()
 template <typename T>
 void QelArray<T>::_grow(uint16_t nNewCapacity)
 {
+    Realloc(nNewCapacity);
+}
+
+template <typename T>
+bool QelArray<T>::Realloc(uint16_t nNewCapacity)
+{
     // Never drop elements in use: a block smaller than the count is not made.
     if (nNewCapacity < nCount)
-        return;
+        return false;
     T* pNew = nullptr;
     if (nNewCapacity)
     {
         pNew = static_cast<T*>(std::malloc(sizeof(T) * nNewCapacity));
         if (!pNew)
-            return;
+            return false;
         if (nCount)
             std::memcpy(pNew, pData, sizeof(T) * nCount);
     }
     std::free(pData);
     pData = pNew;
     nFree = uint8_t((nNewCapacity - nCount) & 0xFF);
+    return true;
 }
 
 template <typename T>
@@ -80,9 +87,7 @@ void QelArray<T>::Insert(const T* pSource, uint16_t nLen, uint16_t nPos)
     if (nLen > nFree)
     {
         nCap = StepCapacity(nStep, uint32_t(nCount) + nLen - 1);
-        uint16_t nOldCount = nCount;
-        _grow(uint16_t(nCap));
-        if (GetCapacity() < uint32_t(nOldCount) + nLen)
+        if (!Realloc(uint16_t(nCap)))
             return; // out of memory: the array stays as it was
         bGrown = true;
     }

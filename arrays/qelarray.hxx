@@ -40,6 +40,9 @@ public:
     T& GetObject(uint16_t nPos) const { return pData[nPos]; }
 
 protected:
+    // The block of the new capacity with the elements in use; false when out of memory.
+    bool Realloc(uint16_t nNewCapacity);
+
     T* pData;
     uint8_t nFree;
     uint8_t nStep;
