@@ -124,6 +124,8 @@ protected:
     virtual uint32_t SeekPos(uint32_t nPos) = 0;      // STREAM_SEEK_TO_END: the end; answers where
     virtual void FlushData() {}
 
+    // The base destructor cannot reach the device any more: a subclass that keeps a buffer
+    // calls Flush in its own destructor.
     // For subclasses that open and close their device.
     void ResetState();                                 // empties the buffer and rewinds
     void DiscardBuffer();

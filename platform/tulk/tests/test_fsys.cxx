@@ -215,6 +215,26 @@ TEST(DirEntry, MoveAcrossFileSystems)
     aDst.Kill();
 }
 
+// When the source cannot be deleted after the copy, the move fails and leaves one file only.
+TEST(DirEntry, MoveAcrossFileSystemsWithUndeletableSource)
+{
+    TempDir aDir;
+    struct stat a, b;
+    std::string aShm = "/dev/shm/tulkmove." + std::to_string(getpid());
+    if (stat("/dev/shm", &b) != 0 || stat(aDir.Path().c_str(), &a) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may delete from a read-only folder";
+    ASSERT_EQ(mkdir((aDir.Path() + "/ro").c_str(), 0700), 0);
+    DirEntry aSrc(aDir.Sub("ro/stuck.txt")), aDst{String(aShm.c_str())};
+    WriteFile(aSrc.GetFull(), "stuck");
+    ASSERT_EQ(chmod((aDir.Path() + "/ro").c_str(), 0500), 0);
+    EXPECT_NE(aSrc.MoveTo(aDst), FSYS_ERR_OK);
+    EXPECT_TRUE(aSrc.Exists());
+    EXPECT_FALSE(aDst.Exists());
+    chmod((aDir.Path() + "/ro").c_str(), 0700);
+}
+
 TEST(DirEntry, MakeDirAndKill)
 {
     TempDir aDir;
