@@ -1,23 +1,129 @@
 #include <qel/app.hxx>
+#include <qel/loop.hxx>
+#include <qel/resmgr.hxx>
+#include <qel/timer.hxx>
 
-// The loop arrives with the display backends; until then the application runs nothing.
+#include <deque>
+
+namespace
+{
+class LoopSink : public DisplayEventSink
+{
+public:
+    void DeliverDisplayEvent(const DisplayEvent& rEvent) override
+    {
+        bDelivered = true;
+        WindowSystemHandleEvent(rEvent);
+    }
+    bool bDelivered = false;
+};
+
+LoopSink aSink;
+DisplayBackend* pSinkOwner = nullptr;
+std::deque<std::function<void()>> aPosted;
+int nDepth = 0;
+bool bAppQuit = false;
+
+DisplayBackend* Backend()
+{
+    DisplayBackend* p = GetDisplayBackend();
+    if (p != pSinkOwner)
+    {
+        p->SetEventSink(&aSink);
+        pSinkOwner = p;
+    }
+    return p;
+}
+}
+
+bool EventLoop::ProcessOnce(bool bWait)
+{
+    DisplayBackend* pBackend = Backend();
+    aSink.bDelivered = false;
+    pBackend->WaitForEvents(0);
+    bool bDone = aSink.bDelivered;
+
+    if (TimerScheduler::FireDue())
+        bDone = true;
+
+    std::deque<std::function<void()>> aNow;
+    aNow.swap(aPosted);
+    for (auto& fn : aNow)
+    {
+        fn();
+        bDone = true;
+    }
+
+    if (WindowSystemDoPaints())
+        bDone = true;
+
+    if (bDone || !bWait || !aPosted.empty())
+        return bDone;
+
+    int64_t nWait = TimerScheduler::GetWaitTime();
+    if (IsVirtualTimerClock())
+    {
+        bool bAny;
+        uint64_t nNext = TimerScheduler::GetNextDue(bAny);
+        if (bAny)
+        {
+            // Nothing else to do: the next thing that can happen is that timer.
+            auto& rClock = static_cast<VirtualTimerClock&>(GetTimerClock());
+            if (nNext > rClock.GetMilliseconds())
+                rClock.SetMilliseconds(nNext);
+            return false;
+        }
+        nWait = -1;
+    }
+    aSink.bDelivered = false;
+    pBackend->WaitForEvents(nWait > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(nWait));
+    return aSink.bDelivered;
+}
+
+void EventLoop::RunUntil(const bool& rDone)
+{
+    ++nDepth;
+    while (!rDone)
+        ProcessOnce(true);
+    --nDepth;
+}
+
+void EventLoop::PostCall(std::function<void()> fn)
+{
+    aPosted.push_back(std::move(fn));
+    if (pSinkOwner)
+        pSinkOwner->WakeUp();
+}
+
+int EventLoop::GetDepth()
+{
+    return nDepth;
+}
+
 void Application::Execute()
 {
+    bAppQuit = false;
+    EventLoop::RunUntil(bAppQuit);
 }
 
 void Application::Quit()
 {
+    bAppQuit = true;
+    if (pSinkOwner)
+        pSinkOwner->WakeUp();
 }
 
 void Application::Reschedule()
 {
+    EventLoop::ProcessOnce(false);
 }
 
 void Application::Yield()
 {
+    EventLoop::ProcessOnce(false);
 }
 
-ResMgr* Application::CreateResManager(const String&)
+ResMgr* Application::CreateResManager(const String& rBaseName)
 {
-    return nullptr;
+    return ResMgr::CreateResMgr(rBaseName + String(uint32_t(312)), aInternational.GetLanguage());
 }

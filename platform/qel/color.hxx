@@ -41,11 +41,15 @@ enum ColorName : uint16_t
 // 0x00RRGGBB value of a palette number; numbers past the palette give black.
 uint32_t GetColorNameRGB(uint16_t nName);
 
+constexpr uint16_t COL_NAME_NONE = 0xFFFF;
+
+// A colour remembers the palette number it was made from (GetColorName), so that logs of
+// drawing calls can show it; equality compares the colour values only.
 class Color
 {
 public:
     Color() : nRGB(0) {}
-    Color(ColorName eName) : nRGB(GetColorNameRGB(eName)) {}
+    Color(ColorName eName) : nRGB(GetColorNameRGB(eName)), nName(eName) {}
     Color(uint8_t nRed, uint8_t nGreen, uint8_t nBlue)
         : nRGB((uint32_t(nRed) << 16) | (uint32_t(nGreen) << 8) | nBlue) {}
     static Color FromRGB(uint32_t nRGB) { Color c; c.nRGB = nRGB & 0xFFFFFF; return c; }
@@ -54,12 +58,14 @@ public:
     uint8_t GetGreen() const { return uint8_t(nRGB >> 8); }
     uint8_t GetBlue() const { return uint8_t(nRGB); }
     uint32_t GetRGB() const { return nRGB; }   // 0x00RRGGBB
+    uint16_t GetColorName() const { return nName; }   // COL_NAME_NONE when made from values
 
     bool operator==(const Color& r) const { return nRGB == r.nRGB; }
     bool operator!=(const Color& r) const { return nRGB != r.nRGB; }
 
 private:
     uint32_t nRGB;
+    uint16_t nName = COL_NAME_NONE;
 };
 
 #endif

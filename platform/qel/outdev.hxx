@@ -1,0 +1,139 @@
+#ifndef QEL_OUTDEV_HXX
+#define QEL_OUTDEV_HXX
+
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <tulk/string.hxx>
+#include <qel/bitmap.hxx>
+#include <qel/gdiobj.hxx>
+#include <qel/gen.hxx>
+#include <qel/mapmode.hxx>
+#include <qel/polygon.hxx>
+#include <qel/region.hxx>
+
+// Where a device's pixels are: a 32-bit 0x00RRGGBB raster (top row first), the raster
+// position of the device's pixel (0,0), and the raster area the device may touch.
+struct RasterTarget
+{
+    uint32_t* pPixels = nullptr;
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    Point aOffset;
+    Rectangle aArea;
+};
+
+// Drawing on a software raster. Coordinates are in the device's map mode (pixels unless
+// set): MAP_PIXEL; MAP_APPFONT, where x units are a quarter and y units an eighth of the
+// default font's average character width and height; the metric and inch units at 96 pixels
+// an inch. The origin and the scale factors of the map mode apply as well.
+//
+// Shapes fill with the fill-in brush (unless transparent or BRUSH_NULL) and then draw their
+// outline with the pen (unless PEN_NULL). A polygon covers the pixels whose centres lie inside
+// it (even-odd rule) plus its outline. Rectangles include their right and bottom edges.
+// Text is drawn with its top-left at the given point.
+class OutputDevice
+{
+public:
+    OutputDevice();
+    virtual ~OutputDevice();
+
+    void SetPen(const Pen& rPen);
+    const Pen& GetPen() const { return aPen; }
+    void SetFillInBrush(const Brush& rBrush);
+    const Brush& GetFillInBrush() const { return aFillInBrush; }
+    virtual void SetFont(const Font& rFont);
+    const Font& GetFont() const { return aFont; }
+    void SetMapMode(const MapMode& rMapMode) { aMapMode = rMapMode; }
+    const MapMode& GetMapMode() const { return aMapMode; }
+    // The background that Erase (and a window's repaint) fills with.
+    virtual void SetBackgroundBrush(const Brush& rBrush) { aBackground = rBrush; }
+    const Brush& GetBackgroundBrush() const { return aBackground; }
+
+    // Drawing is limited to the region (in logic units); without one, to the whole device.
+    void SetClipRegion();
+    void SetClipRegion(const Region& rRegion);
+    const Region& GetClipRegion() const { return aClipRegion; }
+    bool IsClipRegion() const { return bClipRegion; }
+
+    virtual Size GetOutputSizePixel() const = 0;
+    Size GetOutputSize() const { return PixelToLogic(GetOutputSizePixel()); }
+
+    void DrawPixel(const Point& rPoint, const Color& rColor);
+    void DrawLine(const Point& rStart, const Point& rEnd);
+    // The rounding of corners is accepted and not drawn: corners stay square.
+    void DrawRect(const Rectangle& rRect, uint16_t nHorzRound = 0, uint16_t nVertRound = 0);
+    void DrawPolygon(const Polygon& rPoly);
+    void DrawPolyLine(const Polygon& rPoly);
+    void DrawText(const Point& rPos, const String& rText, uint16_t nIndex = 0, uint16_t nLen = STRING_LEN);
+    Size GetTextSize(const String& rText, uint16_t nIndex = 0, uint16_t nLen = STRING_LEN) const;
+    int32_t GetTextWidth(const String& rText, uint16_t nIndex = 0, uint16_t nLen = STRING_LEN) const;
+    int32_t GetTextHeight() const;
+    void DrawBitmap(const Point& rPos, const Bitmap& rBitmap);
+    void DrawBitmap(const Point& rPos, const Size& rSize, const Bitmap& rBitmap);
+    // The device's pixels as a 24-bit bitmap; pixels outside the device read as black.
+    Bitmap GetBitmap(const Point& rPos, const Size& rSize) const;
+    // Fills the whole device with the background brush.
+    void Erase();
+
+    Point LogicToPixel(const Point& rPoint) const;
+    Size LogicToPixel(const Size& rSize) const;
+    Rectangle LogicToPixel(const Rectangle& rRect) const;
+    Point PixelToLogic(const Point& rPoint) const;
+    Size PixelToLogic(const Size& rSize) const;
+    Rectangle PixelToLogic(const Rectangle& rRect) const;
+    // With an explicit map mode instead of the device's own.
+    Point LogicToPixel(const Point& rPoint, const MapMode& rMode) const;
+    Size LogicToPixel(const Size& rSize, const MapMode& rMode) const;
+    Point PixelToLogic(const Point& rPoint, const MapMode& rMode) const;
+    Size PixelToLogic(const Size& rSize, const MapMode& rMode) const;
+
+    // Appends one line per drawing or state call, in logic units as called, e.g.
+    // "SetPen(Pen(15,0,1))", "DrawRect((9,9,407,407))", "DrawPolygon((10,10)(406,10))".
+    // Colours show as their palette number, or as #RRGGBB. Null stops the log.
+    void SetDrawLog(std::vector<std::string>* pLog) { pDrawLog = pLog; }
+
+protected:
+    // Where to draw; false when the device has no pixels now.
+    virtual bool GetRasterTarget(RasterTarget& rTarget) const = 0;
+    // Called after pixels of the raster changed (raster coordinates).
+    virtual void RasterChanged(const Rectangle& /*rRasterArea*/) {}
+    void Log(const std::string& rLine) const;
+
+private:
+    // Everything below works in raster pixels on a prepared target.
+    struct Prepared;
+    bool Prepare(Prepared& r) const;
+    void FillPixelRect(Prepared& r, int32_t l, int32_t t, int32_t rt, int32_t b, uint32_t nRGB);
+    void PlotPen(Prepared& r, int32_t x, int32_t y);
+    void RasterLine(Prepared& r, const Point& a, const Point& b);
+    void FillPolygonPixels(Prepared& r, const std::vector<Point>& rPoints, uint32_t nRGB);
+    void Finish(Prepared& r);
+    double UnitX(const MapMode& rMode) const;
+    double UnitY(const MapMode& rMode) const;
+
+    Pen aPen;
+    Brush aFillInBrush;
+    Font aFont;
+    Brush aBackground = Brush(Color(COL_WHITE));
+    MapMode aMapMode;
+    Region aClipRegion;
+    bool bClipRegion = false;
+    std::vector<std::string>* pDrawLog = nullptr;
+};
+
+// Text measurement and drawing with FreeType, shared by all devices. Internal.
+class TextEngine
+{
+public:
+    // Width of the text and the font's line height, in pixels.
+    static Size Measure(const Font& rFont, const char* pText, size_t nLen);
+    // Draws the glyphs with the box's top-left at (x, y) of the raster, blending the font
+    // colour by each glyph's coverage; only pixels inside rClip change.
+    static void Draw(const Font& rFont, const char* pText, size_t nLen, int32_t x, int32_t y, uint32_t* pPixels,
+                     int32_t nWidth, int32_t nHeight, const Rectangle& rClip);
+    // The default font's average character width (of the 52 Latin letters) and line height.
+    static void GetAppFontUnits(double& rAveWidth, double& rHeight);
+};
+
+#endif
