@@ -109,7 +109,10 @@ void Config::Load()
 {
     QelFileStream aStream(maFileName, STREAM_READ);
     if (!aStream.IsOpen())
+    {
+        mbUnreadable = aStream.GetError() != STREAM_ERROR_FILENOTFOUND;
         return;
+    }
     Group* pGroup = nullptr;
     String aLine;
     while (aStream.ReadLine(aLine))
@@ -285,6 +288,8 @@ bool Config::Flush()
 {
     if (!mbModified)
         return true;
+    if (mbUnreadable)
+        return false;
     std::string aText;
     for (const Group& rGroup : maGroups)
     {

@@ -21,7 +21,9 @@
 //
 // The file is read at construction (a relative name is made absolute against the current folder
 // then) and written back by Flush and on destruction, when something changed; it is written to a
-// temporary file beside it and renamed over it, so a failed write never leaves half a file.
+// temporary file beside it and renamed over it, so a failed write never leaves half a file. A
+// file that exists but cannot be read is never written over (Flush answers false): its contents
+// would be lost.
 class Config
 {
 public:
@@ -81,6 +83,7 @@ private:
     String maGroup;
     std::vector<Group> maGroups;
     bool mbModified = false;
+    bool mbUnreadable = false;
 };
 
 #endif

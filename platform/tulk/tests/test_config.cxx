@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <tulk/config.hxx>
@@ -101,6 +102,18 @@ TEST(Config, RelativeNameIsFixedAtConstruction)
     ASSERT_EQ(chdir(pOld), 0);
     free(pOld);
     EXPECT_EQ(ReadFile(aDir.Sub("rel.cfg")), "[G]\nK=V\n");
+}
+
+TEST(Config, NeverWritesOverAFileItCouldNotRead)
+{
+    TempDir aDir;
+    String aName = aDir.Sub("folder.cfg");
+    ASSERT_EQ(mkdir(aName.GetStr(), 0700), 0);     // there, but no file to read
+    Config c(aName);
+    c.SetGroup("G");
+    c.WriteKey("K", "V");
+    EXPECT_FALSE(c.Flush());
+    EXPECT_EQ(rmdir(aName.GetStr()), 0);           // still the empty folder it was
 }
 
 TEST(Config, HandWrittenFileAndDefaultFolder)
