@@ -262,6 +262,8 @@ uint16_t LexaLanguage::Verify(const char* pWord, LangBlock& rBlock)
     case CORRECT_NOCACHE:
         return LEXA_VERIFY_CORRECT_NOCACHE;
     case CONDITIONAL:
+        // a caller that does not accept conditional words offers the first alternative at once
+        Alternatives(rBlock);
         rBlock.nError |= LEXA_ERR_CONDITIONAL;
         return LEXA_VERIFY_CONDITIONAL;
     case FLAGGED:
@@ -397,9 +399,11 @@ uint16_t LexaLanguage::Hyphenate(const char* pWord, LangBlock& rBlock)
                 for (size_t k = 0; k < aRep.size() && nFrom + k < nTo; ++k)
                     if (LexaIsUpper(static_cast<unsigned char>(aCore[nFrom + k])))
                         aAlt[nFrom + k] = static_cast<char>(LexaToUpper(static_cast<unsigned char>(aAlt[nFrom + k])));
-                if (aAlt.size() < sizeof(rBlock.aAltWord))
+                // the whole word, like the one the caller hyphenates; indices still count from the core
+                const std::string aAltWord = aWord.substr(0, aSplit.nLead) + aAlt + aWord.substr(nLen - aSplit.nTrail);
+                if (aAltWord.size() < sizeof(rBlock.aAltWord))
                 {
-                    std::memcpy(rBlock.aAltWord, aAlt.data(), aAlt.size());
+                    std::memcpy(rBlock.aAltWord, aAltWord.data(), aAltWord.size());
                     const long nDelta = static_cast<long>(aRep.size()) - nCut;
                     for (size_t j = 0; j < nChars && j < MAX_MAP; ++j)
                     {

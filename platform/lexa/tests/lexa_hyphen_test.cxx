@@ -44,6 +44,9 @@ TEST(LexaHyphenate, AlternativeSpellingAndItsMap)
     EXPECT_NE(0, aLang.pBlock->nStatus & LEXA_STATUS_ALTSPELLING);
     EXPECT_STREQ("Zukker", aLang.pBlock->aAltWord);
     EXPECT_EQ(Breaks{2}, TestLanguage::Breaks(aLang.pBlock->aAltHyphMap));
+    ASSERT_EQ(LEXA_DONE, aLang.Hyphenate("(Zucker)."));   // the parts stay around the alternative
+    EXPECT_STREQ("(Zukker).", aLang.pBlock->aAltWord);
+    EXPECT_EQ(Breaks{2}, TestLanguage::Breaks(aLang.pBlock->aAltHyphMap));
 
     // the next word clears what the last one left
     ASSERT_EQ(LEXA_DONE, aLang.Hyphenate("Stra\xDF" "e"));

@@ -134,6 +134,11 @@ TEST(LexaAlternatives, FilledForTheLastVerifiedWord)
 
     aLang.Verify("apple");                                  // a new verify forgets the old ones
     EXPECT_EQ(0, aLang.pBlock->nAlternatives);
+
+    // a conditional word comes with its alternatives, for callers that refuse it
+    ASSERT_EQ(LEXA_VERIFY_CONDITIONAL, aLang.Verify("alright"));
+    ASSERT_GT(aLang.pBlock->nAlternatives, 0);
+    EXPECT_STREQ("all right", aLang.pBlock->aAltText);
 }
 
 TEST(LexaVerify, ActiveUserLists)
