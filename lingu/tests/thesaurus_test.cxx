@@ -27,6 +27,8 @@ TEST_F(ThesaurusTest, SingleListGivesEveryMeaningWithTheEntry)
     EXPECT_EQ(ToTexts(pThes->GetSynonyms()),
               (Texts{"happy", "glad (similar term)", "joyful", "cheerful (related term)"}));
     EXPECT_EQ(pThes->GetParsedMeaning(), THES_NO_MEANING);
+    // Every meaning's synonyms came with the entry.
+    EXPECT_EQ(pThes->GetBlocks().pParser->pResult->ppMeanings[2]->nSynonyms, 2);
 
     // An annotation that starts with '*' follows its synonym directly.
     pThes->SetMeaning(2);
