@@ -1,0 +1,158 @@
+#include "xdrproc.hxx"
+#include "dispatch.hxx"
+
+#include "pipemsg.hxx"
+#include "registry.hxx"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+namespace
+{
+typedef char* (*Procedure)(char*, struct svc_req*);
+
+// A descriptor in the set that was closed under us would make every select fail at once;
+// it is taken out of the set instead of being retried for ever.
+void DropClosedDescriptors()
+{
+    for (int fd = 0; fd < FD_SETSIZE; ++fd)
+    {
+        if (!FD_ISSET(fd, &svc_fdset) || fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        FD_CLR(fd, &svc_fdset);
+        for (void* p = aApps.First(); p != nullptr; p = aApps.Next())
+        {
+            Connection* pConn = static_cast<Connection*>(p);
+            if (pConn->sPipeFd == fd)
+                pConn->sPipeFd = -1;
+        }
+        fprintf(stderr, "eventd: descriptor %d was closed; it is no longer watched\n", fd);
+    }
+}
+} // namespace
+
+extern "C" void velkview_1(struct svc_req* pRequest, SVCXPRT* pTransport)
+{
+    union
+    {
+        ConnectEvent localconnect_1_arg;
+        int localdisconnect_1_arg;
+        InfoEvent domainconnect_1_arg;
+        DomainAddress domaindisconnect_1_arg;
+        InfoEvent inforequest_1_arg;
+        AppEvent sendappevent_1_arg;
+    } aArgument;
+    xdrproc_t pArgProc;
+    xdrproc_t pResultProc;
+    Procedure pLocal;
+
+    switch (pRequest->rq_proc)
+    {
+    case NULLPROC:
+        svc_sendreply(pTransport, XdrProc(xdr_void), nullptr);
+        return;
+    case LOCALCONNECT:
+        pArgProc = XdrProc(xdr_ConnectEvent);
+        pResultProc = XdrProc(xdr_ConnectReturnEvent);
+        pLocal = reinterpret_cast<Procedure>(localconnect_1_svc);
+        break;
+    case LOCALDISCONNECT:
+        pArgProc = XdrProc(xdr_int);
+        pResultProc = XdrProc(xdr_void);
+        pLocal = reinterpret_cast<Procedure>(localdisconnect_1_svc);
+        break;
+    case DOMAINCONNECT:
+        pArgProc = XdrProc(xdr_InfoEvent);
+        pResultProc = XdrProc(xdr_void);
+        pLocal = reinterpret_cast<Procedure>(domainconnect_1_svc);
+        break;
+    case DOMAINDISCONNECT:
+        pArgProc = XdrProc(xdr_DomainAddress);
+        pResultProc = XdrProc(xdr_void);
+        pLocal = reinterpret_cast<Procedure>(domaindisconnect_1_svc);
+        break;
+    case INFOREQUEST:
+        pArgProc = XdrProc(xdr_InfoEvent);
+        pResultProc = XdrProc(xdr_InfoEvent);
+        pLocal = reinterpret_cast<Procedure>(inforequest_1_svc);
+        break;
+    case SENDAPPEVENT:
+        pArgProc = XdrProc(xdr_AppEvent);
+        pResultProc = XdrProc(xdr_bool);
+        pLocal = reinterpret_cast<Procedure>(sendappevent_1_svc);
+        break;
+    default:
+        svcerr_noproc(pTransport);
+        return;
+    }
+    memset(&aArgument, 0, sizeof aArgument);
+    if (!svc_getargs(pTransport, pArgProc, reinterpret_cast<caddr_t>(&aArgument)))
+    {
+        svcerr_decode(pTransport);
+        // Strings decoded before the failure would leak on every bad request.
+        xdr_free(pArgProc, reinterpret_cast<char*>(&aArgument));
+        return;
+    }
+    char* pResult = pLocal(reinterpret_cast<char*>(&aArgument), pRequest);
+    if (pResult != nullptr && !svc_sendreply(pTransport, pResultProc, pResult))
+        svcerr_systemerr(pTransport);
+    if (!svc_freeargs(pTransport, pArgProc, reinterpret_cast<caddr_t>(&aArgument)))
+    {
+        fprintf(stderr, "unable to free arguments");
+        exit(1);
+    }
+}
+
+int eventd_select_width()
+{
+    static int nWidth = 0;
+    if (nWidth == 0)
+    {
+        nWidth = getdtablesize();
+        if (nWidth > FD_SETSIZE || nWidth <= 0)
+            nWidth = FD_SETSIZE;
+    }
+    return nWidth;
+}
+
+bool eventd_serve_once(int nWidth, const struct timeval* pTimeout)
+{
+    fd_set aReady = svc_fdset;
+    struct timeval aTimeout{};
+    if (pTimeout != nullptr)
+        aTimeout = *pTimeout;
+    int n = select(nWidth, &aReady, nullptr, nullptr, pTimeout != nullptr ? &aTimeout : nullptr);
+    if (n < 0)
+    {
+        if (errno != EBADF)
+            return false;
+        DropClosedDescriptors();
+        return true;
+    }
+    if (n == 0)
+        return true;
+    for (void* p = aApps.First(); p != nullptr; p = aApps.Next())
+    {
+        Connection* pConn = static_cast<Connection*>(p);
+        if (pConn->sPipeFd != -1 && pConn->sPipeFd < FD_SETSIZE && FD_ISSET(pConn->sPipeFd, &aReady))
+        {
+            pipe_serve_request(pConn->sPipeFd, pConn->cRetPipeFd);
+            return true;
+        }
+    }
+    svc_getreqset(&aReady);
+    return true;
+}
+
+extern "C" void svc_run()
+{
+    int nWidth = eventd_select_width();
+    while (eventd_serve_once(nWidth, nullptr))
+    {
+    }
+}
