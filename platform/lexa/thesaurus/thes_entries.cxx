@@ -61,6 +61,8 @@ struct EntryBlock
 };
 
 constexpr uint16_t NO_MEANING = 0xFFFF;
+// The longest word looked up: what the callers' shared 200-byte buffer holds.
+constexpr size_t MAX_WORD = 199;
 
 struct ParserBlock
 {
@@ -396,8 +398,8 @@ uint16_t REentlst(void* pBlock, int16_t nRequest, int16_t nAction)
     pList->aPublic.pParserData = pList->pOwner->pData;
 
     // The caller's word usually sits in a shared buffer that it reuses: keep a copy.
-    rState.aWord = ThesText::EngineToLatin1(FixedText(pList->aPublic.pWord, 256));
-    if (rState.aWord.empty() || rState.aWord.size() > 199)
+    rState.aWord = ThesText::EngineToLatin1(FixedText(pList->aPublic.pWord, MAX_WORD + 1));
+    if (rState.aWord.empty() || rState.aWord.size() > MAX_WORD)
         return Answer(&pList->aStatus, RE_RESULT_WARNING, RE_STATUS_BADWORD, RE_ERR_NONE);
 
     const bool bStems = pList->aPublic.nMode == RE_ENTLST_MODE_STEMS;
