@@ -73,7 +73,8 @@ TEST_F(ThesaurusTest, LookUpTakesTheCoreOfTheWord)
     const Case aCases[] = {
         {"[happy]", true, "happy", 0, {"happy"}},
         {"glad*ly", true, "glad", 0, {"glad"}},
-        {"Stra\xDF" "en", true, "Stra\xDF" "en", 0, {"stra\xDF" "e"}},
+        // Found through its stem only: a warning, and the stem's entry is listed and parsed.
+        {"Stra\xDF" "en", true, "Stra\xDF" "en", RE_STATUS_STEMSONLY, {"stra\xDF" "e"}},
         {"zebra", false, "zebra", RE_STATUS_NOMATCH, {}},
         {"hap*py", false, "hap", RE_STATUS_NOMATCH, {}},
         {"*happy", false, "", RE_STATUS_BADWORD, {}},
@@ -87,6 +88,10 @@ TEST_F(ThesaurusTest, LookUpTakesTheCoreOfTheWord)
         EXPECT_EQ(ToTexts(pThes->GetEntries()), rCase.aEntries) << rCase.pWord;
         EXPECT_FALSE(pThes->HasError()) << rCase.pWord;
     }
+    ASSERT_TRUE(pThes->LookUp("Stra\xDF" "en"));
+    EXPECT_EQ(ToTexts(pThes->GetMeanings()), (Texts{"(noun) Stra\xDF" "e"}));
+    EXPECT_EQ(ToTexts(pThes->GetSynonyms()), (Texts{"Stra\xDF" "e", "Weg", "Gasse (ugs.)"}));
+
     pThes->LookUp("[happy]");
     EXPECT_STREQ(pThes->GetLeading().GetStr(), "[");
     EXPECT_STREQ(pThes->GetTrailing().GetStr(), "]");

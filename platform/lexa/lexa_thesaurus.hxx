@@ -46,6 +46,7 @@ constexpr uint16_t RE_STATUS_NONE = 0;
 constexpr uint16_t RE_STATUS_LASTCHUNK = 0xFEA0; // the entry's current chunk is its last
 constexpr uint16_t RE_STATUS_NOMATCH = 0xFED0;   // no headword for the word
 constexpr uint16_t RE_STATUS_BADWORD = 0xFEA2;   // the word can't be a headword (empty, too long)
+constexpr uint16_t RE_STATUS_STEMSONLY = 0xFEB0; // with result 4: headwords only through stems
 
 // Error numbers in a status record (after a result of 8).
 constexpr uint16_t RE_ERR_NONE = 0;

@@ -95,8 +95,9 @@ int ThesDatabase::LookUpKey(const std::string& rKey, std::vector<ThesMeaning>* p
     return nCount;
 }
 
-std::vector<ThesHeadword> ThesDatabase::FindHeadwords(const std::string& rWord, bool bStems)
+std::vector<ThesHeadword> ThesDatabase::FindHeadwords(const std::string& rWord, bool bStems, bool& rExact)
 {
+    rExact = false;
     std::vector<std::string> aCandidates{rWord};
     if (bStems && mpStems)
     {
@@ -128,7 +129,10 @@ std::vector<ThesHeadword> ThesDatabase::FindHeadwords(const std::string& rWord, 
         }
         aSeen.push_back(aKey);
         if (LookUpKey(aKey, nullptr) > 0)
+        {
+            rExact = rExact || aSeen.size() == 1;
             aHeadwords.push_back(ThesHeadword{Intern(aKey), rCandidate});
+        }
     }
     return aHeadwords;
 }

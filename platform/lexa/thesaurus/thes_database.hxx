@@ -38,7 +38,8 @@ public:
 
     // The headwords for a word: the word itself, then (with bStems) its stems, each once and
     // only when the thesaurus has it.
-    std::vector<ThesHeadword> FindHeadwords(const std::string& rWord, bool bStems);
+    // rExact tells whether the word itself is among them.
+    std::vector<ThesHeadword> FindHeadwords(const std::string& rWord, bool bStems, bool& rExact);
 
     // The meanings of an entry reference; false for a reference this database never gave.
     bool GetMeanings(uint32_t nEntryRef, std::vector<ThesMeaning>& rMeanings);

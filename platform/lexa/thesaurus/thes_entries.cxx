@@ -403,7 +403,8 @@ uint16_t REentlst(void* pBlock, int16_t nRequest, int16_t nAction)
         return Answer(&pList->aStatus, RE_RESULT_WARNING, RE_STATUS_BADWORD, RE_ERR_NONE);
 
     const bool bStems = pList->aPublic.nMode == RE_ENTLST_MODE_STEMS;
-    const std::vector<ThesHeadword> aFound = pList->pOwner->pData->FindHeadwords(rState.aWord, bStems);
+    bool bExact = false;
+    const std::vector<ThesHeadword> aFound = pList->pOwner->pData->FindHeadwords(rState.aWord, bStems, bExact);
     if (aFound.empty())
         return Answer(&pList->aStatus, RE_RESULT_WARNING, RE_STATUS_NOMATCH, RE_ERR_NONE);
 
@@ -420,6 +421,9 @@ uint16_t REentlst(void* pBlock, int16_t nRequest, int16_t nAction)
         rState.aRecords[i].pText = rState.aTexts[i].data();
     pList->aPublic.nHeadwords = static_cast<int16_t>(rState.aRecords.size());
     pList->aPublic.pHeadwords = rState.aRecords.data();
+    // Headwords found only through stems are another word than the one asked for: say so.
+    if (!bExact)
+        return Answer(&pList->aStatus, RE_RESULT_WARNING, RE_STATUS_STEMSONLY, RE_ERR_NONE);
     return Answer(&pList->aStatus, RE_RESULT_OK, RE_STATUS_NONE, RE_ERR_NONE);
 }
 

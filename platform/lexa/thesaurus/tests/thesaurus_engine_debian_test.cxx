@@ -20,7 +20,9 @@ std::string DataFolder()
 bool HasSynonym(ThesSession& rSession, const char* pWord, const std::string& rSynonym, std::string& rHeadword)
 {
     ThesLookUp aLookUp(rSession.pDb, pWord);
-    if (aLookUp.nResult != RE_RESULT_OK || aLookUp.pList->nHeadwords < 1 || aLookUp.ParseSingle(0) < 1)
+    const bool bFound = aLookUp.nResult == RE_RESULT_OK
+                        || (aLookUp.nResult == RE_RESULT_WARNING && aLookUp.pList->pStatus->nStatus == RE_STATUS_STEMSONLY);
+    if (!bFound || aLookUp.pList->nHeadwords < 1 || aLookUp.ParseSingle(0) < 1)
         return false;
     rHeadword = aLookUp.pList->pHeadwords[0].pText;
     const RE_syn_hdr* pResult = aLookUp.pParser->pResult;

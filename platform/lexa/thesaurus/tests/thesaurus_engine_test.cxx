@@ -42,7 +42,7 @@ TEST(LexaThesaurus, HeadwordsAsWrittenAndThroughStems)
         {"runs", RE_ENTLST_MODE_STEMS, RE_RESULT_OK, RE_STATUS_NONE, {"runs", "run"}},
         {"runs", RE_ENTLST_MODE_EXACT, RE_RESULT_OK, RE_STATUS_NONE, {"runs"}},
         {"Stra\xDF" "en", RE_ENTLST_MODE_EXACT, RE_RESULT_WARNING, RE_STATUS_NOMATCH, {}},
-        {"Stra\xDF" "en", RE_ENTLST_MODE_STEMS, RE_RESULT_OK, RE_STATUS_NONE, {"stra\xDF" "e"}},
+        {"Stra\xDF" "en", RE_ENTLST_MODE_STEMS, RE_RESULT_WARNING, RE_STATUS_STEMSONLY, {"stra\xDF" "e"}},
         {"zebra", RE_ENTLST_MODE_STEMS, RE_RESULT_WARNING, RE_STATUS_NOMATCH, {}},
         {"", RE_ENTLST_MODE_STEMS, RE_RESULT_WARNING, RE_STATUS_BADWORD, {}},
     };
