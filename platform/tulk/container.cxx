@@ -20,6 +20,15 @@ void Container::Insert(void* p, uint32_t nPos)
         ++mnCur;
 }
 
+void Container::Insert(void* p)
+{
+    // Right after a removal the current place is the removed element's, before its follower.
+    uint32_t nPos = mnCur == CONTAINER_ENTRY_NOTFOUND ? Count() : (mbCurIsNext ? mnCur : mnCur + 1);
+    maList.insert(maList.begin() + nPos, p);
+    mnCur = nPos;
+    mbCurIsNext = false;
+}
+
 void* Container::RemovePos(uint32_t nPos)
 {
     if (nPos >= maList.size())

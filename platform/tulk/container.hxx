@@ -26,7 +26,12 @@ public:
     ~Container();
 
     // nPos beyond the count (CONTAINER_APPEND) appends.
-    void Insert(void* p, uint32_t nPos = CONTAINER_APPEND);
+    void Insert(void* p, uint32_t nPos);
+    // At the current position: just after the current element, and p becomes current, so that
+    // repeated calls keep their order; right after the current element was removed, p takes its
+    // place. Without a current element (a walk that ran off the end, or
+    // none yet) p is appended and becomes current.
+    void Insert(void* p);
     // Removes the first occurrence of p; answers p, or null when it isn't in the list.
     void* Remove(void* p);
     // Removes the element at nPos; answers it, or null when nPos is out of range.

@@ -17,7 +17,7 @@ TEST(Container, InsertRemoveReplace)
 {
     Container c(1024, 16, 16);
     c.Insert(Item(1), CONTAINER_APPEND);
-    c.Insert(Item(3));
+    c.Insert(Item(3), CONTAINER_APPEND);
     c.Insert(Item(0), 0);
     c.Insert(Item(2), 2);
     c.Insert(Item(4), 99);
@@ -92,6 +92,25 @@ TEST(Container, WalkBothWaysAndAroundInserts)
     c.Seek(1);
     c.Remove();                                 // the walk stands on 2 now
     EXPECT_EQ(Value(c.Prev()), 0);
+}
+
+TEST(Container, InsertWithoutPositionGoesToTheCurrentPosition)
+{
+    Container c;
+    c.Insert(Item(1));                          // no current element: appended, now current
+    c.Insert(Item(3));                          // after the current one, now current
+    c.First();
+    c.Insert(Item(2));                          // after 1
+    EXPECT_EQ(Value(c.GetCurObject()), 2);
+    EXPECT_EQ(Value(c.GetObject(0)), 1);
+    EXPECT_EQ(Value(c.GetObject(1)), 2);
+    EXPECT_EQ(Value(c.GetObject(2)), 3);
+    c.First();
+    while (c.Next())
+        ;                                       // a walk that ran off the end
+    c.Insert(Item(4));
+    EXPECT_EQ(Value(c.GetObject(3)), 4);
+    EXPECT_EQ(c.GetCurPos(), 3u);
 }
 
 TEST(Table, OrderedWalkAndDuplicateKeys)
