@@ -405,9 +405,9 @@ FSysError DirEntry::MoveTo(const DirEntry& rDest, FSysAction nActions) const
     return FSYS_ERR_OK;
 }
 
-FileStat::FileStat() = default;
+FileStat::FileStat() : maDateModified(0u), maTimeModified(int32_t(0)) {}
 
-FileStat::FileStat(const DirEntry& rEntry)
+FileStat::FileStat(const DirEntry& rEntry) : FileStat()
 {
     Update(rEntry);
 }
@@ -423,6 +423,8 @@ bool FileStat::Update(const DirEntry& rEntry)
         mnKind = FSYS_KIND_NONE;
         mnSize = 0;
         mnModSec = mnModNsec = 0;
+        maDateModified = Date(0u);
+        maTimeModified = Time(int32_t(0));
         return false;
     }
     mnError = FSYS_ERR_OK;

@@ -151,6 +151,7 @@ public:
     DirEntryKind GetKind() const { return mnKind; }       // FSYS_KIND_NONE when absent
     bool IsKind(DirEntryKind nKind) const { return (mnKind & nKind) != 0; }
     uint32_t GetSize() const { return mnSize; }           // 0xFFFFFFFF when larger
+    // Local date and time of the modification; 0 when the entry is absent.
     const Date& DateModified() const { return maDateModified; }
     const Time& TimeModified() const { return maTimeModified; }
     // Strictly younger: modified later than rOther, to the nanosecond.
