@@ -1,9 +1,14 @@
 // The engine's thesaurus entries on a small fixture thesaurus of our own.
 #include "thesaurus_engine_session.hxx"
 
+#include "../thes_manifest.hxx"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -184,4 +189,42 @@ TEST(LexaThesaurus, ADatabaseNeedsAnApplicationBlock)
     EXPECT_EQ(REmemory(nullptr, nullptr, RE_KIND_APP, RE_ACTION_OPEN, 0), RE_RESULT_FAIL);
     void* pApp = nullptr;
     EXPECT_EQ(REmemory(&pApp, nullptr, 511, RE_ACTION_OPEN, 0), RE_RESULT_FAIL);
+}
+
+TEST(LexaThesaurus, ManifestPicksTheDialectsLinesOverTheDefault)
+{
+    const std::filesystem::path aFolder = std::filesystem::temp_directory_path()
+                                          / ("lexa-thes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(aFolder);
+    const std::string aPath = (aFolder / "x_the.dat").string();
+    {
+        std::ofstream aOut(aPath);
+        aOut << "# default first, dialects after\n"
+                "0 thesaurus all/th\n"
+                "0x20 thesaurus /abs/british th\n"
+                "bogus thesaurus never\n"
+                "0x80 stems us/stems # comment\n"
+                "0x20\n";
+    }
+    struct Case { uint32_t nDialect; std::string aIndex; std::string aAffix; };
+    const std::string aBase = aFolder.string() + "/";
+    const Case aCases[] = {
+        {0x20, "/abs/british th.idx", ""},
+        {0x80, aBase + "all/th.idx", aBase + "us/stems.aff"},
+        {0x40, aBase + "all/th.idx", ""},
+    };
+    for (const Case& rCase : aCases)
+    {
+        ThesManifest aManifest;
+        ASSERT_TRUE(aManifest.Read(aPath, rCase.nDialect)) << rCase.nDialect;
+        EXPECT_EQ(aManifest.aIndex, rCase.aIndex) << rCase.nDialect;
+        EXPECT_EQ(aManifest.aAffix, rCase.aAffix) << rCase.nDialect;
+    }
+    {
+        std::ofstream aOut(aPath);
+        aOut << "0 stems only/stems\n";
+    }
+    ThesManifest aManifest;
+    EXPECT_FALSE(aManifest.Read(aPath, 0x80));
+    std::filesystem::remove_all(aFolder);
 }
