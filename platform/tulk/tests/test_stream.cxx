@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -307,4 +308,80 @@ TEST(FileStream, FolderIsNoFile)
     QelFileStream s(String(aDir.Path().c_str()), 1);
     EXPECT_FALSE(s.IsOpen());
     EXPECT_EQ(s.GetError(), STREAM_ERROR_ISDIRECTORY);
+}
+
+// Random mixes of reads, writes, seeks, flushes and buffer changes on a read-write file must
+// behave as the same operations on a plain byte array.
+TEST(FileStream, RandomOperationsMatchAByteArray)
+{
+    TempDir aDir;
+    String aName = aDir.Sub("random.bin");
+    uint32_t nSeed = 12345;
+    auto Rand = [&nSeed](uint32_t n) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return (nSeed >> 8) % n;
+    };
+    for (int nRound = 0; nRound < 20; ++nRound)
+    {
+        std::string aModel(Rand(3000), 'm');
+        WriteFile(aName, aModel);
+        QelFileStream s(aName, 3);
+        s.SetBufferSize(Rand(2) ? Rand(600) : 4096);
+        uint32_t nPos = 0;
+        for (int nOp = 0; nOp < 300; ++nOp)
+        {
+            switch (Rand(6))
+            {
+                case 0: {
+                    uint32_t n = Rand(900);
+                    std::string aGot(n, '\0');
+                    uint32_t nGot = s.Read(aGot.data(), n);
+                    uint32_t nWant = nPos >= aModel.size() ? 0 : std::min<uint32_t>(n, aModel.size() - nPos);
+                    ASSERT_EQ(nGot, nWant) << "round " << nRound << " op " << nOp;
+                    if (nWant)
+                    {
+                        ASSERT_EQ(aGot.substr(0, nGot), aModel.substr(nPos, nWant));
+                    }
+                    nPos += nGot;
+                    s.ResetError();
+                    break;
+                }
+                case 1: {
+                    uint32_t n = Rand(900);
+                    std::string aData(n, static_cast<char>('a' + Rand(26)));
+                    ASSERT_EQ(s.Write(aData.data(), n), n);
+                    if (n && aModel.size() < nPos + n)   // writing nothing extends nothing
+                        aModel.resize(nPos + n, '\0');
+                    if (n)
+                        aModel.replace(nPos, n, aData);
+                    nPos += n;
+                    break;
+                }
+                case 2:
+                    nPos = Rand(static_cast<uint32_t>(aModel.size()) + 100);
+                    ASSERT_EQ(s.Seek(nPos), nPos);
+                    break;
+                case 3: {
+                    int32_t nOff = static_cast<int32_t>(Rand(1000)) - 500;
+                    int64_t nNew = std::max<int64_t>(0, int64_t(nPos) + nOff);
+                    nPos = static_cast<uint32_t>(nNew);
+                    ASSERT_EQ(s.SeekRel(nOff), nPos);
+                    break;
+                }
+                case 4:
+                    ASSERT_EQ(s.Seek(STREAM_SEEK_TO_END), aModel.size());
+                    nPos = static_cast<uint32_t>(aModel.size());
+                    break;
+                default:
+                    if (Rand(2))
+                        s.Flush();
+                    else
+                        s.SetBufferSize(Rand(700));
+                    break;
+            }
+            ASSERT_EQ(s.Tell(), nPos);
+        }
+        s.Close();
+        ASSERT_EQ(ReadFile(aName), aModel) << "round " << nRound;
+    }
 }
