@@ -72,7 +72,11 @@ inline uint64_t ImportMaxBytes()
     return nValue;
 }
 
-inline bool ImportSizeAllowed(uint64_t nBytes) { return nBytes <= ImportMaxBytes(); }
+// nReaderBytes: the reader's own buffers; the toolkit's bitmap adds 4 bytes a pixel.
+inline bool ImportSizeAllowed(uint64_t nReaderBytes, uint64_t nWidth, uint64_t nHeight)
+{
+    return nReaderBytes + nWidth * nHeight * 4 <= ImportMaxBytes();
+}
 
 // The 40-byte information header; the stream must already be little-endian.
 inline void ImportWriteDIBHeader(QelStream& rStream, uint32_t nWidth, uint32_t nHeight,

@@ -1,5 +1,6 @@
 #include "giflzw.hxx"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -55,9 +56,10 @@ void GIFLZWDecompressor::StartDecompression(QelStream& rStream, uint32_t nSize)
     nOldCode = NO_CODE;
     for (uint16_t i = 0; i < nTableSize; i++)
     {
-        pTable[i].pPrefix = nullptr;
-        pTable[i].pFirst = &pTable[i];
+        pTable[i].nPrefix = GIFLZW_NO_ENTRY;
+        pTable[i].nFirst = i;
         pTable[i].nData = static_cast<uint8_t>(i);
+        pTable[i].nLength = 1;
     }
 }
 
@@ -70,20 +72,17 @@ uint32_t GIFLZWDecompressor::Decompress(uint16_t* pTarget, uint32_t nCount)
     {
         if (ImportStreamFailed(*pStream))
             return nWritten;
-        uint32_t nWanted = nCount - nWritten;
-        if (nOutBufDataLen >= nWanted)
-        {
-            for (uint32_t i = 0; i < nWanted; i++)
-                pTarget[nWritten++] = *pOutBufData++;
-            nOutBufDataLen = static_cast<uint16_t>(nOutBufDataLen - nWanted);
+        uint32_t nTake = std::min<uint32_t>(nCount - nWritten, nOutBufDataLen);
+        const uint8_t* pSource = pOutBufData;
+        uint16_t* pDest = pTarget + nWritten;
+        for (uint32_t i = 0; i < nTake; i++)
+            pDest[i] = pSource[i];
+        pOutBufData += nTake;
+        nOutBufDataLen = static_cast<uint16_t>(nOutBufDataLen - nTake);
+        nWritten += nTake;
+        if (nWritten == nCount || bEOIFound)
             return nWritten;
-        }
-        for (uint16_t i = 0; i < nOutBufDataLen; i++)
-            pTarget[nWritten++] = *pOutBufData++;
-        nOutBufDataLen = 0;
-        if (bEOIFound)
-            return nWritten;
-        ProcessOneCode();
+        nWritten += ProcessOneCode(pTarget + nWritten, nCount - nWritten);
     }
 }
 
@@ -103,14 +102,14 @@ bool GIFLZWDecompressor::FetchBlock()
     return nBlockBufSize != 0;
 }
 
-void GIFLZWDecompressor::ProcessOneCode()
+uint32_t GIFLZWDecompressor::ProcessOneCode(uint16_t* pDirect, uint32_t nRoom)
 {
     while (nInputBitsBufSize < nCodeSize)
     {
         if (nBlockBufPos >= nBlockBufSize && !FetchBlock())
         {
             bEOIFound = true;
-            return;
+            return 0;
         }
         nInputBitsBuf |= uint32_t(pBlockBuf[nBlockBufPos++]) << nInputBitsBufSize;
         nInputBitsBufSize += 8;
@@ -131,12 +130,12 @@ void GIFLZWDecompressor::ProcessOneCode()
         nCodeSize = nInputBitsReqSize + 1;
         nOldCode = NO_CODE;
         nOutBufDataLen = 0;
-        return;
+        return 0;
     }
     else if (nCode == nEOICode || nCode > nTableSize || (nCode == nTableSize && nOldCode == NO_CODE))
     {
         bEOIFound = true;
-        return;
+        return 0;
     }
     else if (nCode == nTableSize)
     {
@@ -149,14 +148,28 @@ void GIFLZWDecompressor::ProcessOneCode()
 
     nOldCode = nCode;
     // Each table entry is one byte longer than an earlier one at most, so no string exceeds
-    // 4094 bytes and the stack never underflows.
-    pOutBufData = pOutBuf + TABLE_SIZE;
-    for (GIFLZWTableEntry* pEntry = &pTable[nCode]; pEntry != nullptr; pEntry = pEntry->pPrefix)
+    // 4094 bytes and the stack never overflows.
+    uint16_t nLength = pTable[nCode].nLength;
+    assert(nLength <= TABLE_SIZE);
+    uint16_t nEntry = nCode;
+    if (nLength <= nRoom)
     {
-        assert(pOutBufData > pOutBuf);
-        *--pOutBufData = pEntry->nData;
-        nOutBufDataLen++;
+        for (uint16_t* pDest = pDirect + nLength; pDest != pDirect;)
+        {
+            *--pDest = pTable[nEntry].nData;
+            nEntry = pTable[nEntry].nPrefix;
+        }
+        return nLength;
     }
+    uint8_t* pStack = pOutBuf + TABLE_SIZE;
+    for (uint16_t i = 0; i < nLength; i++)
+    {
+        *--pStack = pTable[nEntry].nData;
+        nEntry = pTable[nEntry].nPrefix;
+    }
+    nOutBufDataLen = nLength;
+    pOutBufData = pStack;
+    return 0;
 }
 
 void GIFLZWDecompressor::AddToTable(uint16_t nPrefixCode, uint16_t nCode)
@@ -165,9 +178,10 @@ void GIFLZWDecompressor::AddToTable(uint16_t nPrefixCode, uint16_t nCode)
         return;
     assert(nPrefixCode < nTableSize && nCode <= nTableSize);
     GIFLZWTableEntry& rEntry = pTable[nTableSize];
-    rEntry.pPrefix = &pTable[nPrefixCode];
-    rEntry.pFirst = pTable[nPrefixCode].pFirst;
-    rEntry.nData = pTable[nCode].pFirst->nData;
+    rEntry.nPrefix = nPrefixCode;
+    rEntry.nFirst = pTable[nPrefixCode].nFirst;
+    rEntry.nData = pTable[pTable[nCode].nFirst].nData;
+    rEntry.nLength = static_cast<uint16_t>(pTable[nPrefixCode].nLength + 1);
     nTableSize++;
     if (nTableSize == (1u << nCodeSize) && nTableSize < TABLE_SIZE)
         nCodeSize++;

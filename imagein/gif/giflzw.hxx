@@ -5,12 +5,16 @@
 
 class QelStream;
 
+// Links are table indices: eight bytes an entry keep the whole table in the first-level cache.
 struct GIFLZWTableEntry
 {
-    GIFLZWTableEntry* pPrefix; // the string without its last byte; null for a root
-    GIFLZWTableEntry* pFirst;  // the root, whose byte is the string's first byte
-    uint8_t nData;             // the string's last byte
+    uint16_t nPrefix; // the string without its last byte; GIFLZW_NO_ENTRY for a root
+    uint16_t nFirst;  // the root, whose byte is the string's first byte
+    uint8_t nData;    // the string's last byte
+    uint16_t nLength; // of the whole string, so that it can be written straight to the target
 };
+
+constexpr uint16_t GIFLZW_NO_ENTRY = 0xFFFF;
 
 // Decodes the LZW data of one GIF image, pulled pixel by pixel from its sub-blocks.
 class GIFLZWDecompressor
@@ -32,7 +36,9 @@ private:
     static constexpr uint16_t NO_CODE = 0xFFFF;
 
     void AddToTable(uint16_t nPrefixCode, uint16_t nCode);
-    void ProcessOneCode();
+    // Decodes one code. Its string goes straight to pDirect when it fits in nRoom (the answer
+    // is then its length), else onto the output stack (the answer is 0).
+    uint32_t ProcessOneCode(uint16_t* pDirect, uint32_t nRoom);
     bool FetchBlock();
 
     uint32_t nStreamSize;

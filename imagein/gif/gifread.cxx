@@ -215,7 +215,7 @@ void GIFReader::CreateGlobalMap(uint32_t nWidth, uint32_t nHeight)
     }
     uint32_t nNewWidth = std::max<uint32_t>(nWidth, nMapWidth);
     uint32_t nNewHeight = std::max<uint32_t>(nHeight, nMapHeight);
-    if (!ImportSizeAllowed(GIFPictureBytes(nNewWidth, nNewHeight)))
+    if (!ImportSizeAllowed(GIFPictureBytes(nNewWidth, nNewHeight), nNewWidth, nNewHeight))
     {
         nStatus = 0;
         return;
@@ -360,7 +360,7 @@ bool GIFReader::ReadImage()
                     pCells[x] = static_cast<uint16_t>(nOffset + pPixels[x]);
             }
         }
-        else
+        else if (nOffset != 0 || pPixels != pCells)
         {
             for (uint32_t x = 0; x < nWidth; x++)
                 pCells[x] = static_cast<uint16_t>(nOffset + pPixels[x]);
@@ -419,6 +419,23 @@ void GIFReader::MayCallback()
 
 void GIFReader::RowCallback() { MayCallback(); }
 
+void GIFReader::ReplaceUncoveredCells(uint16_t* pCells, uint32_t nWidth, uint8_t* pMaskRow) const
+{
+    for (uint32_t x = 0; x < nWidth; x++)
+    {
+        if (pCells[x] < CELL_TRANSPARENT)
+            continue;
+        if (pCells[x] == CELL_UNCOVERED)
+            pCells[x] = nBackgroundIndex;
+        else
+        {
+            pCells[x] = nBlackIndex;
+            if (pMaskRow != nullptr)
+                pMaskRow[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+    }
+}
+
 void GIFReader::MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask)
 {
     uint16_t nDepth = nPaletteCount <= 2 ? 1 : nPaletteCount <= 16 ? 4 : 8;
@@ -442,26 +459,14 @@ void GIFReader::MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask)
         const uint32_t aMaskColors[2] = {0x000000, 0xFFFFFF};
         ImportWriteDIBColorTable(aOut, aMaskColors, 2, 1);
     }
-    for (uint32_t y = nHeight; y-- > 0 && nStatus == 1;)
+    // Without a mask to write first, the cells are replaced row by row while packing.
+    for (uint32_t y = nHeight; bTransparencySeen && y-- > 0 && nStatus == 1;)
     {
-        uint16_t* pCells = pMap[y];
         std::memset(aRow.get(), 0, nMaskRowSize);
-        for (uint32_t x = 0; x < nWidth; x++)
-        {
-            if (pCells[x] == CELL_UNCOVERED)
-                pCells[x] = nBackgroundIndex;
-            else if (pCells[x] == CELL_TRANSPARENT)
-            {
-                pCells[x] = nBlackIndex;
-                aRow[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-            }
-        }
-        if (bTransparencySeen)
-        {
-            aOut.Write(aRow.get(), static_cast<uint32_t>(nMaskRowSize));
-            if (ImportStreamFailed(aOut))
-                nStatus = 0;
-        }
+        ReplaceUncoveredCells(pMap[y], nWidth, aRow.get());
+        aOut.Write(aRow.get(), static_cast<uint32_t>(nMaskRowSize));
+        if (ImportStreamFailed(aOut))
+            nStatus = 0;
     }
 
     uint32_t nPictureStart = aOut.Tell();
@@ -471,6 +476,8 @@ void GIFReader::MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask)
     {
         uint16_t* pCells = pMap[y];
         uint8_t* pRow = aRow.get();
+        if (!bTransparencySeen)
+            ReplaceUncoveredCells(pCells, nWidth, nullptr);
         std::memset(pRow, 0, nRowSize);
         // Cells can hold an offset plus a value beyond the palette: only the depth's bits
         // go into the picture.

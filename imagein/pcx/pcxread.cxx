@@ -90,7 +90,7 @@ void PCXReader::ReadHeader()
     }
     uint64_t nBytesNeeded = ImportDIBRowSize(nWidth, nDestBitsPerPixel) * nHeight +
                             uint64_t(nBytesPerPlaneLin) * nPlanes;
-    if (!ImportSizeAllowed(nBytesNeeded))
+    if (!ImportSizeAllowed(nBytesNeeded, nWidth, nHeight))
         SetFailure();
 }
 

@@ -18,7 +18,7 @@ inline int FuzzInitialize()
 {
     // Big enough for every seed, small enough that a header asking for a huge picture is
     // refused instead of filling the fuzzer's memory.
-    setenv("VELK_IMPORT_MAX_BYTES", "33554432", 0);
+    setenv("VELK_IMPORT_MAX_BYTES", "4194304", 0);
     return 0;
 }
 

@@ -94,7 +94,7 @@ void XBMReader::AllocBMPMap()
 {
     nRowSize = static_cast<uint32_t>(((uint64_t(nWidth) + 31) / 32) * 4);
     uint64_t nBytes = uint64_t(nRowSize) * uint64_t(nHeight) * 2 + uint64_t(nHeight) * sizeof(uint8_t*);
-    if (!ImportSizeAllowed(nBytes))
+    if (!ImportSizeAllowed(nBytes, uint64_t(nWidth), uint64_t(nHeight)))
     {
         nStatus = 0;
         return;

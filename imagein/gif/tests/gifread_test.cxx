@@ -222,3 +222,17 @@ TEST(GIFReader, CancelInACutLastImageStillFails)
     EXPECT_GE(nCalls, 2);
 }
 }
+
+namespace
+{
+TEST(GIFReader, SizeLimitIsASetting)
+{
+    std::string aFile = MakeGIF(64, 64, aFour, {Image(0, 0, 64, 64, Fill(64 * 64, 1))});
+    EXPECT_EQ(Read(aFile).nStatus, 1);
+    setenv("VELK_IMPORT_MAX_BYTES", "10000", 1);
+    EXPECT_EQ(Read(aFile).nStatus, 0);
+    setenv("VELK_IMPORT_MAX_BYTES", "not a number", 1);
+    EXPECT_EQ(Read(aFile).nStatus, 1) << "an unreadable setting keeps the default";
+    unsetenv("VELK_IMPORT_MAX_BYTES");
+}
+}
