@@ -29,8 +29,8 @@ public:
     void Insert(void* p, uint32_t nPos);
     // At the current position: just after the current element, and p becomes current, so that
     // repeated calls keep their order; right after the current element was removed, p takes its
-    // place. Without a current element (a walk that ran off the end, or
-    // none yet) p is appended and becomes current.
+    // place. Without a current element (a walk that ran off the end, or none yet) p is appended
+    // and becomes current.
     void Insert(void* p);
     // Removes the first occurrence of p; answers p, or null when it isn't in the list.
     void* Remove(void* p);
