@@ -53,7 +53,7 @@ constexpr uint16_t RE_ERR_NONE = 0;
 constexpr uint16_t RE_ERR_NODATA = 1;      // the data file or what it names can't be read
 constexpr uint16_t RE_ERR_BADBLOCK = 2;    // a block is missing or belongs to another database
 constexpr uint16_t RE_ERR_BADREF = 3;      // an entry reference the database doesn't know
-constexpr uint16_t RE_ERR_SEQUENCE = 4;    // an action out of order (next chunk after the last)
+constexpr uint16_t RE_ERR_SEQUENCE = 4;    // out of order: a chunk after the last, closing what a look-up uses
 constexpr uint16_t RE_ERR_BADREQUEST = 5;  // a request or action the entry doesn't know
 
 // The database format of the engine's databases (database field 14). With it, entry lists run
