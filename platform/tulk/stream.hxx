@@ -55,8 +55,9 @@ constexpr StreamMode STREAM_SHARE_DENYWRITE = 0x0008;
 constexpr StreamMode STREAM_SHARE_DENYNONE = 0x0100;
 constexpr StreamMode STREAM_TRUNC = 0x0800;
 
-// A buffered byte stream over a device (a file, memory). One buffer serves both directions;
-// switching from writing to reading, seeking and Flush write out what is pending.
+// A buffered byte stream over a device (a file, memory). One buffer window serves reading and
+// writing alike; what was written goes to the device when the window moves elsewhere, on Flush,
+// on SetBufferSize and on closing.
 //
 // Reading: Read answers the number of bytes read; a short read (the end or a device failure)
 // sets STREAM_ERROR_READ and marks the end. IsEof is true only after a read met the end (as C's
