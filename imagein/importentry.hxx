@@ -55,7 +55,7 @@ inline uint64_t ImportDIBRowSize(uint64_t nWidth, uint32_t nBitCount)
     return ((nWidth * nBitCount + 7) / 8 + 3) & ~uint64_t(3);
 }
 
-// Default for the picture buffer limit; VELK_IMPORT_MAX_BYTES overrides it.
+// Default for the picture buffer limit; VELK_IMPORT_MAX_BYTES overrides it (up to 4 GiB).
 constexpr uint64_t IMPORT_DEFAULT_MAX_BYTES = uint64_t(256) * 1024 * 1024;
 
 // The largest number of bytes a module may spend on the buffers of one picture. A header can
@@ -69,7 +69,8 @@ inline uint64_t ImportMaxBytes()
     unsigned long long nValue = std::strtoull(pValue, &pEnd, 10);
     if (pEnd == pValue || *pEnd != 0)
         return IMPORT_DEFAULT_MAX_BYTES;
-    return nValue;
+    // The memory stream that carries the bitmap has 32-bit positions.
+    return nValue < 0xFFFFFFFFull ? nValue : 0xFFFFFFFFull;
 }
 
 // nReaderBytes: the reader's own buffers; the toolkit's bitmap adds 4 bytes a pixel.

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 
 #include <imagein/importentry.hxx>
 #include <tulk/stream.hxx>
 
 GIFLZWDecompressor::GIFLZWDecompressor()
-    : nStreamSize(0), pStream(nullptr), pTable(new GIFLZWTableEntry[TABLE_SIZE]), nTableSize(0),
-      nClearCode(0), nEOICode(0), nCodeSize(0), bEOIFound(true), nOldCode(NO_CODE),
-      pOutBuf(new uint8_t[TABLE_SIZE]), pOutBufData(pOutBuf + TABLE_SIZE), nOutBufDataLen(0),
-      nInputBitsReqSize(0), pBlockBuf(new uint8_t[256]), nBlockBufSize(0), nBlockBufPos(0),
-      nInputBitsBuf(0), nInputBitsBufSize(0)
+    : nStreamSize(0), pStream(nullptr), pTable(new (std::nothrow) GIFLZWTableEntry[TABLE_SIZE]()),
+      nTableSize(0), nClearCode(0), nEOICode(0), nCodeSize(0), bEOIFound(true), nOldCode(NO_CODE),
+      pOutBuf(new (std::nothrow) uint8_t[TABLE_SIZE]), pOutBufData(nullptr), nOutBufDataLen(0),
+      nInputBitsReqSize(0), pBlockBuf(new (std::nothrow) uint8_t[256]), nBlockBufSize(0),
+      nBlockBufPos(0), nInputBitsBuf(0), nInputBitsBufSize(0)
 {
-    std::memset(pTable, 0, sizeof(GIFLZWTableEntry) * TABLE_SIZE);
 }
 
 GIFLZWDecompressor::~GIFLZWDecompressor()
@@ -26,6 +26,9 @@ GIFLZWDecompressor::~GIFLZWDecompressor()
 
 void GIFLZWDecompressor::StartDecompression(QelStream& rStream, uint32_t nSize)
 {
+    // Without its buffers the decoder delivers nothing, which fails the image's first row.
+    if (pTable == nullptr || pOutBuf == nullptr || pBlockBuf == nullptr)
+        return;
     pStream = &rStream;
     nStreamSize = nSize;
     bEOIFound = false;

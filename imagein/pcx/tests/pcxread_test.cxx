@@ -204,6 +204,7 @@ TEST(PCXReader, MalformedFiles)
         {"bytes per line too few", MakePCX(With([](Header& h) { h.nMaxX = 8; }), aTwoRows)},
         {"truncated body", MakePCX(aGood, "\x01")},
         {"truncated inside a run", MakePCX(aGood, "\xC5")},
+        {"zero-length runs up to the end", MakePCX(aGood, "\xC0\x05\xC0")},
         {"width of 65536 beyond the size limit",
          MakePCX(With([](Header& h) { h.nMaxX = 0xFFFF; h.nMaxY = 0xFFFF; h.nBits = 8; h.nBytesPerLine = 0xFFFF; }), "")},
         {"short header", MakePCX(aGood, "").substr(0, 60)},
