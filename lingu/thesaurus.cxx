@@ -397,9 +397,8 @@ void Thesaurus::PrepareType1()
     nResult = pHM->pREentry ? pHM->pREentry(pEntry, RE_REQUEST_ENTRY, RE_ACTION_OPEN) : RE_RESULT_FAIL;
     if (nResult == RE_RESULT_FAIL)
     {
-        // The entry's own status record tells why its entry failed.
-        if (pEntry->pStatus)
-            nError = pEntry->pStatus->nError;
+        if (pRE->pEntLst->pStatus)
+            nError = pRE->pEntLst->pStatus->nError;
         return;
     }
 
