@@ -91,8 +91,7 @@ void EventLoop::RunUntil(const bool& rDone)
 void EventLoop::PostCall(std::function<void()> fn)
 {
     aPosted.push_back(std::move(fn));
-    if (pSinkOwner)
-        pSinkOwner->WakeUp();
+    Backend()->WakeUp();
 }
 
 int EventLoop::GetDepth()
@@ -109,8 +108,7 @@ void Application::Execute()
 void Application::Quit()
 {
     bAppQuit = true;
-    if (pSinkOwner)
-        pSinkOwner->WakeUp();
+    Backend()->WakeUp();
 }
 
 void Application::Reschedule()
