@@ -565,6 +565,7 @@ uint16_t REetpar2(void* pBlock, int16_t nRequest, int16_t nAction)
         pParser->nReading = rPublic.nMeaning;
         pParser->nChunk = 0;
         rResult.ClearSynonyms(pParser->nReading);
+        // Only the meaning read has synonyms to show: it is the one to show first.
         rResult.SetFirstMeaning(pParser->nReading);
     }
     else if (nAction == RE_ACTION_NEXT && pParser->nReading != NO_MEANING)
