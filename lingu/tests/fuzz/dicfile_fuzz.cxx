@@ -9,43 +9,33 @@
 #include <filesystem>
 #include <string>
 
-namespace
-{
-const std::string& Folder()
-{
-    static const std::string aFolder = [] {
-        char aTemplate[] = "/tmp/dicfuzz-XXXXXX";
-        const char* p = mkdtemp(aTemplate);
-        if (!p)
-            std::abort();
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return std::string(p);
-    }();
-    return aFolder;
-}
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    const std::string aPath = Folder() + "/fuzz.dic";
-    if (FILE* f = std::fopen(aPath.c_str(), "wb"))
+    char aTemplate[] = "/tmp/dicfuzz-XXXXXX";
+    if (!mkdtemp(aTemplate))
+        std::abort();
+    const std::string aFolder = aTemplate;
+    if (FILE* f = std::fopen((aFolder + "/fuzz.dic").c_str(), "wb"))
     {
         std::fwrite(pData, 1, nSize, f);
         std::fclose(f);
     }
-    LinguBase aBase{DirEntry(Folder().c_str()), DirEntry(Folder().c_str())};
-    aBase.ScanDics();
-    for (uint16_t n = 0; n < aBase.GetDicList().Count(); ++n)
     {
-        if (aBase.OpenRead(n))
+        LinguBase aBase{DirEntry(aFolder.c_str()), DirEntry(aFolder.c_str())};
+        aBase.ScanDics();
+        for (uint16_t n = 0; n < aBase.GetDicList().Count(); ++n)
         {
-            for (int i = 0; i < 1000 && aBase.GetNextWord(n).Len(); ++i)
+            if (aBase.OpenRead(n))
             {
+                for (int i = 0; i < 1000 && aBase.GetNextWord(n).Len(); ++i)
+                {
+                }
+                aBase.CloseRead(n);
             }
-            aBase.CloseRead(n);
+            aBase.AddWord(n, "fuzz");
         }
-        aBase.AddWord(n, "fuzz");
+        aBase.SaveDics();
     }
-    aBase.SaveDics();
+    std::filesystem::remove_all(aFolder);
     return 0;
 }
