@@ -60,7 +60,7 @@ void GIFLZWDecompressor::StartDecompression(QelStream& rStream, uint32_t nSize)
     for (uint16_t i = 0; i < nTableSize; i++)
     {
         pTable[i].nPrefix = GIFLZW_NO_ENTRY;
-        pTable[i].nFirst = i;
+        pTable[i].nFirstData = static_cast<uint8_t>(i);
         pTable[i].nData = static_cast<uint8_t>(i);
         pTable[i].nLength = 1;
     }
@@ -182,8 +182,8 @@ void GIFLZWDecompressor::AddToTable(uint16_t nPrefixCode, uint16_t nCode)
     assert(nPrefixCode < nTableSize && nCode <= nTableSize);
     GIFLZWTableEntry& rEntry = pTable[nTableSize];
     rEntry.nPrefix = nPrefixCode;
-    rEntry.nFirst = pTable[nPrefixCode].nFirst;
-    rEntry.nData = pTable[pTable[nCode].nFirst].nData;
+    rEntry.nFirstData = pTable[nPrefixCode].nFirstData;
+    rEntry.nData = pTable[nCode].nFirstData;
     rEntry.nLength = static_cast<uint16_t>(pTable[nPrefixCode].nLength + 1);
     nTableSize++;
     if (nTableSize == (1u << nCodeSize) && nTableSize < TABLE_SIZE)

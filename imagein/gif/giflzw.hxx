@@ -5,12 +5,12 @@
 
 class QelStream;
 
-// Links are table indices: eight bytes an entry keep the whole table in the first-level cache.
+// Links are table indices: six bytes an entry keep the whole table in the first-level cache.
 struct GIFLZWTableEntry
 {
-    uint16_t nPrefix; // the string without its last byte; GIFLZW_NO_ENTRY for a root
-    uint16_t nFirst;  // the root, whose byte is the string's first byte
-    uint8_t nData;    // the string's last byte
+    uint16_t nPrefix;   // the string without its last byte; GIFLZW_NO_ENTRY for a root
+    uint8_t nFirstData; // the string's first byte: the byte of its root entry, kept here
+    uint8_t nData;      // the string's last byte
     uint16_t nLength; // of the whole string, so that it can be written straight to the target
 };
 
