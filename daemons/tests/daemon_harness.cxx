@@ -33,7 +33,7 @@ std::string TempPath(const char* stem)
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-            const std::string& stderrPath)
+            const std::string& stderrPath, bool bBothOutputs = false)
 {
     pid_t pid = fork();
     if (pid != 0)
@@ -47,6 +47,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     {
         int err = open(stderrPath.c_str(), O_WRONLY | O_TRUNC | O_CREAT, 0600);
         dup2(err, 2);
+        if (bBothOutputs)
+            dup2(err, 1);
     }
     std::vector<char*> args;
     for (const std::string& a : argv)
@@ -69,6 +71,17 @@ void Terminate(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 } // namespace
+
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& outputPath)
+{
+    return Spawn(argv, {}, outputPath, true);
+}
+
+void StopProgram(pid_t pid)
+{
+    if (pid > 0)
+        Terminate(pid);
+}
 
 bool PortmapperAnswers()
 {

@@ -43,6 +43,11 @@ private:
     std::string maStderrPath;
 };
 
+// Starts a program with its standard output and error going to outputPath.
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& outputPath);
+// Ends a program started here: TERM, then KILL when it does not go within two seconds.
+void StopProgram(pid_t pid);
+
 // Runs a program with arguments to its end; answers the exit status, collects its stderr.
 int RunToEnd(const std::vector<std::string>& argv, std::string* pStderr, int timeoutSeconds);
 

@@ -1,0 +1,118 @@
+// Forwarding between two hosts: two network namespaces joined by a veth pair, each with its own
+// portmapper, node name and eventd. An event sent on one host for the other arrives there.
+#include "daemon_harness.hxx"
+#include "testutil.hxx"
+
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+// The node name of each host is its own address, so that an address names the host both for
+// the sender's daemon (where to forward) and for the receiver's (this host).
+const std::string HostA = "10.231.0.1";
+const std::string HostB = "10.231.0.2";
+
+std::string TestDir()
+{
+    const char* dir = getenv("DAEMONS_TEST_DIR");
+    return dir ? dir : ".";
+}
+
+bool WaitFor(const std::string& command, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i)
+    {
+        if (RunCommand(command + " >/dev/null 2>&1") == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+class TwoHosts : public ::testing::Test
+{
+protected:
+    const std::string suffix = std::to_string(getpid());
+    const std::string nsA = "velka" + suffix, nsB = "velkb" + suffix;
+    bool made = false;
+    pid_t hostA = -1, hostB = -1;
+    std::string logA = "/tmp/velk-nshost-a-" + suffix, logB = "/tmp/velk-nshost-b-" + suffix;
+
+    void SetUp() override
+    {
+        if (RunCommand("ip netns add " + nsA + " 2>/dev/null") != 0)
+            GTEST_SKIP() << "cannot make network namespaces here (ip netns add refused)";
+        made = true;
+        const std::string vA = "vka" + suffix, vB = "vkb" + suffix;
+        ASSERT_EQ(RunCommand("ip netns add " + nsB), 0);
+        ASSERT_EQ(RunCommand("ip link add " + vA + " type veth peer name " + vB), 0);
+        ASSERT_EQ(RunCommand("ip link set " + vA + " netns " + nsA + " && ip link set " + vB
+                             + " netns " + nsB),
+                  0);
+        ASSERT_EQ(RunCommand("ip -n " + nsA + " addr add " + HostA + "/24 dev " + vA + " && ip -n "
+                             + nsA + " link set " + vA + " up && ip -n " + nsB + " addr add " + HostB
+                             + "/24 dev " + vB + " && ip -n " + nsB + " link set " + vB + " up"),
+                  0);
+        hostA = StartHost(nsA, HostA, logA);
+        hostB = StartHost(nsB, HostB, logB);
+        for (const std::string& ns : { nsA, nsB })
+            ASSERT_TRUE(WaitFor("ip netns exec " + ns + " rpcinfo -T tcp 127.0.0.1 536871040 1", 20))
+                << ns << ": " << ReadFile(ns == nsA ? logA : logB);
+    }
+
+    void TearDown() override
+    {
+        StopProgram(hostA);
+        StopProgram(hostB);
+        unlink(logA.c_str());
+        unlink(logB.c_str());
+        if (made)
+            RunCommand("ip netns del " + nsA + " 2>/dev/null; ip netns del " + nsB + " 2>/dev/null");
+    }
+
+    pid_t StartHost(const std::string& ns, const std::string& node, const std::string& log)
+    {
+        return StartProgram({ "ip", "netns", "exec", ns, "unshare", "--uts", "--mount",
+                              "--propagation", "private", "sh", TestDir() + "/nshost.sh", node,
+                              BinaryPath("eventd") },
+                            log);
+    }
+};
+} // namespace
+
+TEST_F(TwoHosts, EventForTheOtherHostArrivesThere)
+{
+    const std::string received = "/tmp/velk-nsapp-" + suffix;
+    pid_t app = StartProgram({ "ip", "netns", "exec", nsB, "python3", TestDir() + "/rpc_client.py",
+                               "wait-event", "127.0.0.1", "bapp", "7", "30" },
+                             received);
+    std::string line;
+    for (int i = 0; i < 100 && line.rfind("READY ", 0) != 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        line = ReadFile(received);
+    }
+    ASSERT_EQ(line.rfind("READY ", 0), 0u) << line;
+    const std::string appPid = line.substr(6, line.find('\n') - 6);
+
+    std::string sent;
+    RunCommand("ip netns exec " + nsA + " python3 " + TestDir() + "/rpc_client.py send-event 127.0.0.1 "
+                   + HostB + " " + appPid + " 7 across 2>&1",
+               &sent);
+    EXPECT_EQ(sent, "sent 1\n");
+
+    std::string out;
+    for (int i = 0; i < 100 && out.find("received") == std::string::npos; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        out = ReadFile(received);
+    }
+    EXPECT_EQ(out, "READY " + appPid + "\nreceived to=-/7 data=across,,\n");
+    StopProgram(app);
+    unlink(received.c_str());
+}
