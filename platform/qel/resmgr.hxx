@@ -18,6 +18,7 @@ class ResId
 {
 public:
     explicit ResId(uint16_t nResId, ResMgr* pResMgr = nullptr) : nId(nResId), pMgr(pResMgr) {}
+    ResId(uint16_t nResId, uint16_t nResType, ResMgr* pResMgr) : nId(nResId), nType(nResType), pMgr(pResMgr) {}
 
     uint16_t GetId() const { return nId; }
     uint16_t GetRT() const { return nType; }
