@@ -40,6 +40,24 @@ int ReportXError(Display* pDisplay, XErrorEvent* pError)
     return 0;
 }
 
+// Set while a display closes: a server that has already gone is no failure then.
+bool bClosingDisplay = false;
+
+int ReportLostServer(Display* pDisplay)
+{
+    if (!bClosingDisplay)
+        fprintf(stderr, "qel x11: lost the connection to the X server %s\n", DisplayString(pDisplay));
+    return 0;
+}
+
+// Without the server the program has no windows left, so it ends, as X programs do; only a
+// display being closed (at the program's exit, say) carries on.
+void EndWithoutServer(Display*, void*)
+{
+    if (!bClosingDisplay)
+        exit(1);
+}
+
 int64_t NowMs()
 {
     timespec aNow {};
@@ -315,6 +333,8 @@ std::unique_ptr<X11Display> X11Display::Open(const char* pDisplayName)
         return nullptr;
     }
     XSetErrorHandler(ReportXError);
+    XSetIOErrorHandler(ReportLostServer);
+    XSetIOErrorExitHandler(pImpl->pDisplay, EndWithoutServer, nullptr);
 
     Display* pDisplay = pImpl->pDisplay;
     int nScreen = DefaultScreen(pDisplay);
@@ -345,6 +365,7 @@ X11Display::~X11Display()
 {
     if (!mpImpl)
         return;
+    bClosingDisplay = true;
     for (auto& rEntry : mpImpl->aFrames)
         if (!rEntry.second->bDead)
             XtDestroyWidget(rEntry.second->pShell);
@@ -354,6 +375,7 @@ X11Display::~X11Display()
             close(nFd);
     // Closes the display too.
     XtDestroyApplicationContext(mpImpl->pApp);
+    bClosingDisplay = false;
 }
 
 uint32_t X11Display::CreateFrame(X11FrameSink* pSink, const char* pTitle, int32_t nX, int32_t nY,

@@ -135,8 +135,11 @@ void XvfbServer::Stop()
 int RunTool(const std::vector<std::string>& rArgs, const std::string& rDisplay, const char* pOutput)
 {
     pid_t nPid = Spawn(rArgs, rDisplay, pOutput);
-    if (nPid < 0)
-        return -1;
+    return nPid < 0 ? -1 : WaitTool(nPid);
+}
+
+int WaitTool(pid_t nPid)
+{
     int nStatus = 0;
     if (waitpid(nPid, &nStatus, 0) != nPid || !WIFEXITED(nStatus))
         return -1;

@@ -40,6 +40,8 @@ int RunTool(const std::vector<std::string>& rArgs, const std::string& rDisplay,
 pid_t StartTool(const std::vector<std::string>& rArgs, const std::string& rDisplay);
 // True once the tool has ended; *pStatus then holds its exit status.
 bool ToolEnded(pid_t nPid, int* pStatus);
+// Waits for the tool to end; its exit status, -1 when it did not exit normally.
+int WaitTool(pid_t nPid);
 
 // A picture as a PPM (P6) file holds it, channels scaled to 0..255.
 struct RgbPicture
