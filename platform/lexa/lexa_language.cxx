@@ -16,8 +16,9 @@ namespace
 {
 LexaRegistry& Languages()
 {
-    static LexaRegistry aLanguages;
-    return aLanguages;
+    // never destroyed: a caller's static object may still close its block at exit
+    static LexaRegistry* pLanguages = new LexaRegistry;
+    return *pLanguages;
 }
 
 constexpr size_t MAX_LEADING = sizeof(LangBlock::aLeading) - 1;

@@ -9,8 +9,9 @@ namespace
 {
 LexaRegistry& Lists()
 {
-    static LexaRegistry aLists;
-    return aLists;
+    // never destroyed: a caller's static object may still close its block at exit
+    static LexaRegistry* pLists = new LexaRegistry;
+    return *pLists;
 }
 
 uint16_t Fail(UserListBlock& rBlock, uint16_t nError)
