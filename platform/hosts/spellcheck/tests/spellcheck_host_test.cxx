@@ -121,6 +121,11 @@ TEST_F(SpellcheckHost, DebianEnglishAndGermanThroughTheWholeRoad)
     EXPECT_NE(r.aOut.find("Stra\xDF" "e\t0\t\n"), std::string::npos) << r.aOut;
     EXPECT_NE(r.aOut.find("Hauss\t2\t"), std::string::npos) << r.aOut;
 
+    r = Run(DEBIAN + "--lang en_US --thesaurus", "house\n");
+    EXPECT_EQ(r.nStatus, 0) << r.aErr;
+    EXPECT_NE(r.aOut.find("house\thouse\t"), std::string::npos) << r.aOut;
+    EXPECT_NE(r.aOut.find("home"), std::string::npos) << r.aOut;
+
     r = Run(DEBIAN + "--lang de_DE --hyphenate", "Silbentrennung\n");
     EXPECT_EQ(r.nStatus, 0) << r.aErr;
     EXPECT_NE(r.aOut.find("Silbentrennung\tSil"), std::string::npos) << r.aOut;
