@@ -38,6 +38,9 @@ protected:
         pServer = new XvfbServer;
         if (!pServer->Start())
             FAIL() << pServer->GetError();
+        // A generous double-click time, so that a loaded machine still sees the double
+        // click as one and the separate clicks as separate.
+        ASSERT_TRUE(SetServerResources(pServer->GetDisplayName(), "*multiClickTime: 800\n"));
     }
     static void TearDownTestSuite()
     {
@@ -188,8 +191,8 @@ TEST_F(X11BackendTest, ClicksDoubleClicksAndDrags)
 {
     FrameId nFrame = ShowFrame("Mouse", Size(80, 60));
     std::string aArea = std::to_string(pBackend->GetAreaWindowId(nFrame));
-    RunTool({ "xdotool", "mousemove", "--window", aArea, "10", "20", "click", "1", "sleep", "0.6",
-              "click", "--repeat", "2", "--delay", "40", "1", "sleep", "0.6",
+    RunTool({ "xdotool", "mousemove", "--window", aArea, "10", "20", "click", "1", "sleep", "1.2",
+              "click", "--repeat", "2", "--delay", "40", "1", "sleep", "1.2",
               "mousedown", "3", "mousemove", "--window", aArea, "30", "25", "mouseup", "3" },
             [&] { return aSink.Of(DisplayEventKind::MouseButtonUp).size() >= 4; });
 

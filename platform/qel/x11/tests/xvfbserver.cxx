@@ -1,5 +1,6 @@
 #include "xvfbserver.hxx"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
@@ -237,6 +238,17 @@ bool SendDeleteWindow(const std::string& rDisplay, uint32_t nWindowId)
     Status nSent = XSendEvent(pX, nWindowId, False, NoEventMask, &aEvent);
     XCloseDisplay(pX);
     return nSent != 0;
+}
+
+bool SetServerResources(const std::string& rDisplay, const std::string& rResources)
+{
+    Display* pX = XOpenDisplay(rDisplay.c_str());
+    if (!pX)
+        return false;
+    XChangeProperty(pX, DefaultRootWindow(pX), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(rResources.data()), static_cast<int>(rResources.size()));
+    XCloseDisplay(pX);
+    return true;
 }
 
 uint32_t KeySymOf(const char* pName)

@@ -60,6 +60,9 @@ bool Screenshot(const std::string& rDisplay, uint32_t nWindowId, const std::stri
 
 // Sends the client message a window manager sends when the user closes the window.
 bool SendDeleteWindow(const std::string& rDisplay, uint32_t nWindowId);
+// Replaces the server's resource database (the RESOURCE_MANAGER property), which clients
+// read when they connect.
+bool SetServerResources(const std::string& rDisplay, const std::string& rResources);
 // The X keysym of a key name ("Return", "A").
 uint32_t KeySymOf(const char* pName);
 
