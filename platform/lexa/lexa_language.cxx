@@ -385,8 +385,8 @@ uint16_t LexaLanguage::Hyphenate(const char* pWord, LangBlock& rBlock)
     {
         std::string aRep;
         const size_t i = nNonStandard;
-        const long nStart = static_cast<long>(i) + 1 - pPos[i];
-        const long nCut = pCut[i];
+        const int64_t nStart = static_cast<int64_t>(i) + 1 - pPos[i];
+        const int64_t nCut = pCut[i];
         if (m_pHyphEncoding->ToEngine(pRep[i], aRep) && nStart >= 0 && nCut >= 0
             && static_cast<size_t>(nStart + nCut) <= nChars)
         {
@@ -405,7 +405,7 @@ uint16_t LexaLanguage::Hyphenate(const char* pWord, LangBlock& rBlock)
                 if (aAltWord.size() < sizeof(rBlock.aAltWord))
                 {
                     std::memcpy(rBlock.aAltWord, aAltWord.data(), aAltWord.size());
-                    const long nDelta = static_cast<long>(aRep.size()) - nCut;
+                    const int64_t nDelta = static_cast<int64_t>(aRep.size()) - nCut;
                     for (size_t j = 0; j < nChars && j < MAX_MAP; ++j)
                     {
                         if (!HasBreak(rBlock.aHyphMap, j))
@@ -415,7 +415,7 @@ uint16_t LexaLanguage::Hyphenate(const char* pWord, LangBlock& rBlock)
                         else if (j < nFrom)
                             SetBreak(rBlock.aAltHyphMap, j);
                         else if (j >= nTo)
-                            SetBreak(rBlock.aAltHyphMap, static_cast<size_t>(static_cast<long>(j) + nDelta));
+                            SetBreak(rBlock.aAltHyphMap, static_cast<size_t>(static_cast<int64_t>(j) + nDelta));
                     }
                     rBlock.nStatus |= LEXA_STATUS_ALTSPELLING;
                 }
