@@ -230,3 +230,28 @@ TEST_F(UserDics, AtMostNineteenListsAreHandedToTheEngine)
     EXPECT_EQ(pSpell->GetImpl()->ppActiveDics[ACTIVE_DIC_MAX], nullptr);
     EXPECT_EQ(pSpell->SpellWord("hello", 1), SPELL_OK);
 }
+
+TEST_F(UserDics, LanguagesCloseBeforeTheirUserListsGo)
+{
+    auto pSpell = Make();
+    uint16_t nPos = pSpell->NewDic("mine.dic", 0x0409, 0);
+    pSpell->SetActiveDic(nPos);
+    EXPECT_EQ(pSpell->SpellWord("hello", 1), SPELL_OK); // hands the list to the engine
+    LexaJournalEnable(1);
+    LexaJournalClear();
+    pSpell.reset();
+    LexaJournalEnable(0);
+    int nClose = -1, nDiscard = -1;
+    for (uint32_t n = 0; n < LexaJournalCount(); ++n)
+    {
+        auto p = std::make_unique<LexaJournalEntry>();
+        ASSERT_TRUE(LexaJournalGet(n, p.get()));
+        if (std::string(p->aEntry) == "ICspl" && p->aLang.nCommand == LEXA_CMD_CLOSE)
+            nClose = int(n);
+        if (std::string(p->aEntry) == "IPusr" && p->aUser.nCommand == LEXA_USR_DISCARD && nDiscard < 0)
+            nDiscard = int(n);
+    }
+    ASSERT_GE(nClose, 0);
+    ASSERT_GE(nDiscard, 0);
+    EXPECT_LT(nClose, nDiscard) << "the language still pointed at the list when it was discarded";
+}
