@@ -7,9 +7,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,20 +83,25 @@ bool XvfbServer::Start(int nDepth, int nWidth, int nHeight)
     std::vector<std::string> aArgs = { "Xvfb", "-displayfd", aFd, "-screen", "0", aScreen,
                                        "-nolisten", "tcp", "-noreset" };
     std::vector<char*> aArgv = Pointers(aArgs);
-    posix_spawn_file_actions_t aActions;
-    posix_spawn_file_actions_init(&aActions);
-    posix_spawn_file_actions_addclose(&aActions, aPipe[0]);
-    posix_spawn_file_actions_addopen(&aActions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&aActions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&aActions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    int nError = posix_spawnp(&nPid, "Xvfb", &aActions, nullptr, aArgv.data(), environ);
-    posix_spawn_file_actions_destroy(&aActions);
+    nPid = fork();
+    if (nPid == 0)
+    {
+        // A test program that dies without its tear-down takes its server along.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        close(aPipe[0]);
+        int nNull = open("/dev/null", O_RDWR);
+        dup2(nNull, STDIN_FILENO);
+        dup2(nNull, STDOUT_FILENO);
+        dup2(nNull, STDERR_FILENO);
+        execvp("Xvfb", aArgv.data());
+        _exit(127);
+    }
     close(aPipe[1]);
-    if (nError != 0)
+    if (nPid < 0)
     {
         nPid = -1;
         close(aPipe[0]);
-        aError = std::string("cannot run Xvfb: ") + strerror(nError);
+        aError = std::string("cannot start Xvfb: ") + strerror(errno);
         return false;
     }
 
@@ -113,7 +120,7 @@ bool XvfbServer::Start(int nDepth, int nWidth, int nHeight)
     close(aPipe[0]);
     if (aNumber.empty())
     {
-        aError = "Xvfb did not report a display";
+        aError = "Xvfb did not report a display (is it installed?)";
         Stop();
         return false;
     }
