@@ -255,3 +255,15 @@ TEST_F(UserDics, LanguagesCloseBeforeTheirUserListsGo)
     ASSERT_GE(nDiscard, 0);
     EXPECT_LT(nClose, nDiscard) << "the language still pointed at the list when it was discarded";
 }
+
+TEST_F(UserDics, HyphenationFollowsTheMarksOfAnActiveList)
+{
+    auto pSpell = Make();
+    EXPECT_EQ(pSpell->HyphenateWord("xyzzyx", 2), 1);
+    EXPECT_EQ(pSpell->GetExpHyphenatedWord(), String("xyzzyx"));
+    uint16_t nPos = pSpell->NewDic("marks.dic", 0x0409, 0);
+    ASSERT_TRUE(pSpell->AddWord(nPos, "xyz=zyx"));
+    pSpell->SetActiveDic(nPos);
+    EXPECT_EQ(pSpell->HyphenateWord("xyzzyx", 2), 1);
+    EXPECT_EQ(pSpell->GetExpHyphenatedWord(), String("xyz=zyx"));
+}
