@@ -122,8 +122,10 @@ bool ReadBitmap(QelStream& rStream, Bitmap& rBitmap, bool bFileHeader, bool /*bM
         for (uint32_t i = 0; i < aPalette.size(); ++i)
             aNew.SetPaletteColor(i, aPalette[i]);
     }
-    std::vector<uint8_t> aRow(nH ? static_cast<size_t>(nRowBytes) : 0);
-    for (uint32_t nRow = 0; nRow < nH; ++nRow)
+    // A bitmap without width has rows of no bytes: nothing to read, however many.
+    uint32_t nRows = nW ? nH : 0;
+    std::vector<uint8_t> aRow(nRows ? static_cast<size_t>(nRowBytes) : 0);
+    for (uint32_t nRow = 0; nRow < nRows; ++nRow)
     {
         if (!ReadExact(rStream, aRow.data(), uint32_t(nRowBytes)))
             return Fail(rStream);

@@ -128,6 +128,12 @@ TEST(ReadBitmap, TwoInARowAndEmpty)
     EXPECT_TRUE(!aFirst);
     EXPECT_TRUE(ReadBitmap(*pStream, aPicture));
     EXPECT_EQ(aPicture.GetPixelRGB(0, 0), 0x123456u);
+
+    // No width: rows of no bytes, however many the header claims.
+    std::unique_ptr<QelMemoryStream> pTall(StreamOf(MakeDIB(0, 0x7FFFFFFF, 24, {}, {})));
+    Bitmap aTall;
+    EXPECT_TRUE(ReadBitmap(*pTall, aTall));
+    EXPECT_TRUE(!aTall);
 }
 
 TEST(ReadBitmap, BadDataSetsTheErrorAndKeepsTheBitmap)
