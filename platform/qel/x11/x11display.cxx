@@ -474,9 +474,14 @@ void X11Display::SetFrameSize(uint32_t nFrame, int32_t nWidth, int32_t nHeight)
     if (!mpImpl->Usable(pFrame))
         return;
     // X has no empty windows; a 0-pixel toolkit window shows as one pixel.
-    pFrame->nWidth = std::max<int32_t>(nWidth, 1);
-    pFrame->nHeight = std::max<int32_t>(nHeight, 1);
-    pFrame->aRequestedSizes.emplace_back(pFrame->nWidth, pFrame->nHeight);
+    nWidth = std::max<int32_t>(nWidth, 1);
+    nHeight = std::max<int32_t>(nHeight, 1);
+    // Xt sends nothing for an unchanged size, so the server would confirm nothing either.
+    if (nWidth == pFrame->nWidth && nHeight == pFrame->nHeight)
+        return;
+    pFrame->nWidth = nWidth;
+    pFrame->nHeight = nHeight;
+    pFrame->aRequestedSizes.emplace_back(nWidth, nHeight);
     XtVaSetValues(pFrame->pArea, XmNwidth, static_cast<Dimension>(pFrame->nWidth),
                   XmNheight, static_cast<Dimension>(pFrame->nHeight), nullptr);
     XtVaSetValues(pFrame->pShell, XmNwidth, static_cast<Dimension>(pFrame->nWidth),

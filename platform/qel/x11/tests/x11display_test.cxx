@@ -142,15 +142,20 @@ TEST_F(X11DisplayTest, NoServerGivesNull)
     EXPECT_FALSE(X11Display::Open(":999"));
 }
 
-TEST_F(X11DisplayTest, WindowShowsRasterAndIsFoundByTitle)
+TEST_F(X11DisplayTest, WindowShowsRasterAtItsPlaceAndIsFoundByTitle)
 {
-    uint32_t nFrame = ShowFrame("Raster Probe", 123, 77);
+    uint32_t nFrame = ShowFrame("Raster Probe", 123, 77, 25, 35);
     std::string aIds = aTemp.GetPath() + "/ids";
     ASSERT_EQ(RunTool({ "xdotool", "search", "--name", "^Raster Probe$" }, pServer->GetDisplayName(), aIds.c_str()), 0);
     std::ifstream aIdFile(aIds);
     uint32_t nFoundId = 0;
     aIdFile >> nFoundId;
     EXPECT_EQ(nFoundId, pDisplay->GetShellWindowId(nFrame));
+    int nX = -1;
+    int nY = -1;
+    ASSERT_TRUE(GetWindowScreenPos(pServer->GetDisplayName(), pDisplay->GetAreaWindowId(nFrame), nX, nY));
+    EXPECT_EQ(nX, 25);
+    EXPECT_EQ(nY, 35);
 
     RgbPicture aShot;
     ASSERT_TRUE(Screenshot(pServer->GetDisplayName(), pDisplay->GetShellWindowId(nFrame), aTemp.GetPath(), aShot));
@@ -161,6 +166,25 @@ TEST_F(X11DisplayTest, WindowShowsRasterAndIsFoundByTitle)
         for (int32_t x = 0; x < 123; ++x)
             nWrong += aShot.Get(x, y) != aSink.aRaster[static_cast<size_t>(y) * aSink.nStride + x];
     EXPECT_EQ(nWrong, 0);
+}
+
+// Toolkit texts are Latin-1, which is what X calls STRING: the bytes go to the server as
+// they are, before and after the window is shown.
+TEST_F(X11DisplayTest, TitlesAreLatin1)
+{
+    const std::string aBefore = "Gr\xF6\xDF" "e";
+    const std::string aAfter = "\xC9tat \xE0 jour";
+    FillPattern(aSink, 10, 10, 10);
+    aSink.nFrame = pDisplay->CreateFrame(&aSink, aBefore.c_str(), 0, 0, 10, 10);
+    pDisplay->Sync();
+    std::string aName;
+    ASSERT_TRUE(GetWindowName(pServer->GetDisplayName(), pDisplay->GetShellWindowId(aSink.nFrame), aName));
+    EXPECT_EQ(aName, aBefore);
+    pDisplay->ShowFrame(aSink.nFrame, true);
+    pDisplay->SetFrameTitle(aSink.nFrame, aAfter.c_str());
+    pDisplay->Sync();
+    ASSERT_TRUE(GetWindowName(pServer->GetDisplayName(), pDisplay->GetShellWindowId(aSink.nFrame), aName));
+    EXPECT_EQ(aName, aAfter);
 }
 
 TEST_F(X11DisplayTest, PartialPutChangesOnlyThatPart)

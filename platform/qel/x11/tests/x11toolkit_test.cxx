@@ -161,6 +161,8 @@ TEST_F(X11ToolkitTest, DialogFromResourceIsARealWindowShowingItsRaster)
     ProbeDialog aDialog(pMgr.get());
     int nCompared = 0;
     int nWrong = -1;
+    int nScreenX = -1;
+    int nScreenY = -1;
     std::unique_ptr<Stepper> pStepper;
     DialogScript::OnDialog(DLG_PROBE, [&](ModalDialog& r) {
         pStepper = std::make_unique<Stepper>(r, [&] {
@@ -182,6 +184,8 @@ TEST_F(X11ToolkitTest, DialogFromResourceIsARealWindowShowingItsRaster)
             // A paint may still be on its way to the server: look again on the next step.
             if (nWrong != 0)
                 return false;
+            GetWindowScreenPos(pServer->GetDisplayName(), pBackend->GetAreaWindowId(aDialog.GetFrameId()),
+                               nScreenX, nScreenY);
             r.EndDialog(5);
             return true;
         });
@@ -190,6 +194,9 @@ TEST_F(X11ToolkitTest, DialogFromResourceIsARealWindowShowingItsRaster)
     EXPECT_GT(nCompared, 0);
     EXPECT_EQ(nWrong, 0);
     EXPECT_EQ(aDialog.GetOutputSizePixel(), Size(220, 110));
+    // Without a window manager nothing moves it from where its resource puts it.
+    EXPECT_EQ(nScreenX, 30);
+    EXPECT_EQ(nScreenY, 40);
 
     // The window was found by its title, as a user would see it.
     std::string aIds = aTemp.GetPath() + "/ids";

@@ -258,6 +258,32 @@ bool SetServerResources(const std::string& rDisplay, const std::string& rResourc
     return true;
 }
 
+bool GetWindowName(const std::string& rDisplay, uint32_t nWindowId, std::string& rName)
+{
+    Display* pX = XOpenDisplay(rDisplay.c_str());
+    if (!pX)
+        return false;
+    char* pName = nullptr;
+    bool bFound = XFetchName(pX, nWindowId, &pName) && pName;
+    if (bFound)
+        rName = pName;
+    if (pName)
+        XFree(pName);
+    XCloseDisplay(pX);
+    return bFound;
+}
+
+bool GetWindowScreenPos(const std::string& rDisplay, uint32_t nWindowId, int& rX, int& rY)
+{
+    Display* pX = XOpenDisplay(rDisplay.c_str());
+    if (!pX)
+        return false;
+    Window nChild = 0;
+    bool bDone = XTranslateCoordinates(pX, nWindowId, DefaultRootWindow(pX), 0, 0, &rX, &rY, &nChild);
+    XCloseDisplay(pX);
+    return bDone;
+}
+
 uint32_t KeySymOf(const char* pName)
 {
     return static_cast<uint32_t>(XStringToKeysym(pName));

@@ -63,6 +63,9 @@ bool SendDeleteWindow(const std::string& rDisplay, uint32_t nWindowId);
 // Replaces the server's resource database (the RESOURCE_MANAGER property), which clients
 // read when they connect.
 bool SetServerResources(const std::string& rDisplay, const std::string& rResources);
+// The window's WM_NAME as its bytes, and where it is on the screen.
+bool GetWindowName(const std::string& rDisplay, uint32_t nWindowId, std::string& rName);
+bool GetWindowScreenPos(const std::string& rDisplay, uint32_t nWindowId, int& rX, int& rY);
 // The X keysym of a key name ("Return", "A").
 uint32_t KeySymOf(const char* pName);
 
