@@ -41,6 +41,7 @@ void Edit::SetCursorPos(uint16_t nPos)
 
 void Edit::Modify()
 {
+    bModified = true;
     GetModifyHdl().Call(this);
 }
 
@@ -107,10 +108,7 @@ void Edit::KeyInput(const KeyEvent& rEvent)
     }
     }
     if (bChanged)
-    {
-        bModified = true;
         Modify();
-    }
 }
 
 void Edit::MouseButtonDown(const MouseEvent& rEvent)

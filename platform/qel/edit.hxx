@@ -7,8 +7,8 @@
 
 // A one-line text field. Typing (keys, or the user-level Type) inserts at the cursor and
 // Backspace/Delete remove, within the maximum length (0: up to the longest text); each change
-// by the user sets the modified flag and calls Modify, whose default calls the modify
-// handler. SetText by program changes neither. Resource attributes: "text", "maxlen".
+// by the user calls Modify, the user-level action, which sets the modified flag and calls the
+// modify handler. SetText by program does neither. Resource attributes: "text", "maxlen".
 class Edit : public Control
 {
 public:
