@@ -488,14 +488,16 @@ void GIFReader::MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask)
         }
         else if (nDepth == 4)
         {
-            for (uint32_t x = 0; x < nWidth; x++)
-                pRow[x / 2] |= static_cast<uint8_t>((pCells[x] & nValueMask) << ((x & 1) ? 0 : 4));
+            uint32_t x = 0;
+            for (; x + 1 < nWidth; x += 2)
+                pRow[x / 2] = static_cast<uint8_t>(((pCells[x] & 0x0F) << 4) | (pCells[x + 1] & 0x0F));
+            if (x < nWidth)
+                pRow[x / 2] = static_cast<uint8_t>((pCells[x] & 0x0F) << 4);
         }
         else
         {
             for (uint32_t x = 0; x < nWidth; x++)
-                if (pCells[x] & nValueMask)
-                    pRow[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                pRow[x / 8] |= static_cast<uint8_t>((pCells[x] & 1) << (7 - x % 8));
         }
         delete[] pMap[y];
         pMap[y] = nullptr;
