@@ -203,27 +203,47 @@ TEST_F(X11ToolkitTest, DialogFromResourceIsARealWindowShowingItsRaster)
     EXPECT_EQ(RunTool({ "xdotool", "search", "--name", "^X11 Probe$" }, pServer->GetDisplayName(), aIds.c_str()), 0);
 }
 
-TEST_F(X11ToolkitTest, ClickFromXdotoolReachesTheButtonHandler)
+// Input from outside the process: a click on "Press" runs its handler; Return, typed with the
+// pointer over the dialog, clicks the default button (OK, which ends the dialog with 1).
+TEST_F(X11ToolkitTest, ClickAndKeyFromXdotoolReachTheButtons)
 {
-    ProbeDialog aDialog(pMgr.get());
-    ToolRun aClick;
-    std::unique_ptr<Stepper> pStepper;
-    DialogScript::OnDialog(DLG_PROBE, [&](ModalDialog& r) {
-        pStepper = std::make_unique<Stepper>(r, [&] {
-            if (!aClick.IsStarted() && IsOnScreen(aDialog))
-            {
-                // The middle of "Press", in the dialog's pixels.
-                Point aAt = aDialog.aPress.GetPosPixel() + Point(45, 13);
-                aClick.Start({ "xdotool", "mousemove", "--window",
-                               std::to_string(pBackend->GetAreaWindowId(aDialog.GetFrameId())),
-                               std::to_string(aAt.X()), std::to_string(aAt.Y()), "click", "1" });
-            }
-            return aClick.IsStarted() && aClick.Ended();
+    struct Case
+    {
+        const char* pHow;
+        bool bKey;
+        short nResult;
+        int nPressed;
+    };
+    const Case aCases[] = { { "click on Press", false, 42, 1 }, { "Return", true, 1, 0 } };
+    for (const Case& rCase : aCases)
+    {
+        SCOPED_TRACE(rCase.pHow);
+        ProbeDialog aDialog(pMgr.get());
+        ToolRun aInput;
+        std::unique_ptr<Stepper> pStepper;
+        DialogScript::OnDialog(DLG_PROBE, [&](ModalDialog& r) {
+            pStepper = std::make_unique<Stepper>(r, [&] {
+                if (!aInput.IsStarted() && IsOnScreen(aDialog))
+                {
+                    // The middle of "Press", in the dialog's pixels.
+                    Point aAt = aDialog.aPress.GetPosPixel() + Point(45, 13);
+                    std::vector<std::string> aArgs = { "xdotool", "mousemove", "--window",
+                                                       std::to_string(pBackend->GetAreaWindowId(aDialog.GetFrameId())),
+                                                       std::to_string(aAt.X()), std::to_string(aAt.Y()) };
+                    if (rCase.bKey)
+                        aArgs.insert(aArgs.end(), { "key", "Return" });
+                    else
+                        aArgs.insert(aArgs.end(), { "click", "1" });
+                    aInput.Start(aArgs);
+                }
+                return aInput.IsStarted() && aInput.Ended();
+            });
         });
-    });
-    EXPECT_EQ(aDialog.Execute(), 42);
-    EXPECT_EQ(aDialog.nPressed, 1);
-    EXPECT_FALSE(pStepper->bTimedOut);
+        EXPECT_EQ(aDialog.Execute(), rCase.nResult);
+        EXPECT_EQ(aDialog.nPressed, rCase.nPressed);
+        EXPECT_FALSE(pStepper->bTimedOut);
+        DialogScript::Clear();
+    }
 }
 
 // The window manager's close, and a tool destroying the window outright, both end Execute.

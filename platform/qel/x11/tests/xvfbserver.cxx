@@ -80,7 +80,9 @@ bool XvfbServer::Start(int nDepth, int nWidth, int nHeight)
     }
     std::string aFd = std::to_string(aPipe[1]);
     std::string aScreen = std::to_string(nWidth) + "x" + std::to_string(nHeight) + "x" + std::to_string(nDepth);
-    std::vector<std::string> aArgs = { "Xvfb", "-displayfd", aFd, "-screen", "0", aScreen,
+    // The server's own built-in fonts are all Motif needs here (the toolkit draws its text
+    // itself), so no font package is required.
+    std::vector<std::string> aArgs = { "Xvfb", "-displayfd", aFd, "-screen", "0", aScreen, "-fp", "built-ins",
                                        "-nolisten", "tcp", "-noreset" };
     std::vector<char*> aArgv = Pointers(aArgs);
     nPid = fork();
