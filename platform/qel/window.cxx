@@ -209,7 +209,9 @@ void Window::ResizeRaster()
 {
     TopLevelData& t = *pTop;
     Size aNew(std::max<int32_t>(1, aSize.Width()), std::max<int32_t>(1, aSize.Height()));
-    std::vector<uint32_t> aRaster(size_t(aNew.Width()) * aNew.Height(), GetColorNameRGB(COL_DIALOG));
+    // New pixels show the background until the next paint reaches them.
+    uint32_t nFill = GetBackgroundBrush().IsFilling() ? GetBackgroundBrush().GetColor().GetRGB() : GetColorNameRGB(COL_DIALOG);
+    std::vector<uint32_t> aRaster(size_t(aNew.Width()) * aNew.Height(), nFill);
     for (int32_t y = 0; y < std::min(aNew.Height(), t.aRasterSize.Height()); ++y)
         std::copy_n(t.aRaster.begin() + long(y) * t.aRasterSize.Width(), std::min(aNew.Width(), t.aRasterSize.Width()),
                     aRaster.begin() + long(y) * aNew.Width());

@@ -314,3 +314,37 @@ TEST_F(Toolkit, MessageBoxesFromCodeAndResources)
     DialogScript::OnMessBox([](MessBox&) { return RET_NO; });
     EXPECT_EQ(aQuery.Execute(), RET_NO);
 }
+
+namespace
+{
+class SizeWatcher : public WorkWindow
+{
+public:
+    SizeWatcher() : WorkWindow(nullptr) {}
+    void Resize() override { aSeen.push_back(GetOutputSizePixel()); }
+    std::vector<Size> aSeen;
+};
+}
+
+TEST_F(Toolkit, WindowManagerResizeAndCloseOfTheApplicationWindow)
+{
+    Application aApp;
+    SizeWatcher aMain;
+    aMain.SetSizePixel(Size(100, 80));
+    aApp.SetAppWindow(&aMain);
+    aMain.Show();
+    FrameId n = aMain.GetFrameId();
+    DisplayEvent e;
+    e.nFrame = n;
+    e.eKind = DisplayEventKind::Resize;
+    e.aSize = Size(150, 90);
+    aBackend.PostEvent(e);
+    DisplayEvent c;
+    c.nFrame = n;
+    c.eKind = DisplayEventKind::Close;
+    aBackend.PostEvent(c);
+    aApp.Execute();   // ends because the window manager closed the application's window
+    EXPECT_EQ(aMain.aSeen.back(), Size(150, 90));
+    EXPECT_EQ(aMain.GetBitmap(Point(149, 89), Size(1, 1)).GetPixelRGB(0, 0), 0xFFFFFFu);
+    EXPECT_FALSE(aMain.IsVisible());
+}
