@@ -143,8 +143,10 @@ bool Dictionary::ReadDictionary()
 
     for (;;)
     {
-        if (nHave)
-            AddText(aRecord, nHave);
+        // A word the engine refuses would be missing from the next save; a record of marks
+        // only holds no word.
+        if (nHave && !AddText(aRecord, nHave) && nError != LEXA_USR_ERR_BADWORD)
+            bKeepFile = true;
         aStream >> nLen;
         // The end shows only once a read met it: the word in hand was the last one.
         if (aStream.IsEof() || aStream.HasError())
