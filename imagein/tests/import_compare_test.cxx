@@ -113,30 +113,76 @@ TEST_F(ImportCompare, GIFTransparency)
     EXPECT_GT(nTransparent, 0u);
 }
 
-// Two images side by side on their own screen, the second with a transparent colour: the
-// covered pixels are the images' own, the second image's transparent ones are masked.
-TEST_F(ImportCompare, GIFComposite)
+class ImportComposite : public ImportCompare
 {
-    std::string aFile = Data("gif", "two-images.gif");
-    PnmPicture aOurs, aLeft, aRight, aRightAlpha;
-    ASSERT_TRUE(Import("gifread", aFile, aOurs));
-    ASSERT_TRUE(Reference("giftopnm -image=1 '" + aFile + "' 2>/dev/null | ppmtoppm", aLeft));
-    ASSERT_TRUE(Reference("giftopnm -image=2 '" + aFile + "' 2>/dev/null | ppmtoppm", aRight));
-    ASSERT_TRUE(Reference("giftopnm -image=2 -alphaout=" + aWork + "/a.pbm '" + aFile + "' >/dev/null 2>&1 && ppmtoppm < " +
-                              aWork + "/a.pbm", aRightAlpha));
-    ASSERT_EQ(aOurs.nWidth, aLeft.nWidth + aRight.nWidth);
-    for (uint32_t y = 0; y < aOurs.nHeight; y++)
-        for (uint32_t x = 0; x < aOurs.nWidth; x++)
+protected:
+    struct Placed
+    {
+        int nImage; // 1 for the first image of the file
+        uint32_t nLeft, nTop;
+    };
+
+    // Each screen pixel against the last image that covers it with an opaque pixel, decoded on
+    // its own by giftopnm; a pixel only transparent images cover is masked. Uncovered pixels
+    // follow this system's own background rule and are left out.
+    void ExpectComposite(const std::string& rFile, const std::vector<Placed>& rImages)
+    {
+        SCOPED_TRACE(rFile);
+        PnmPicture aOurs;
+        ASSERT_TRUE(Import("gifread", rFile, aOurs));
+        std::vector<PnmPicture> aColours(rImages.size()), aAlpha(rImages.size());
+        for (size_t i = 0; i < rImages.size(); i++)
         {
-            bool bLeft = x < aLeft.nWidth;
-            uint32_t xr = x - aLeft.nWidth;
-            bool bOpaque = bLeft || (aRightAlpha.RGB(xr, y) & 0xFF) != 0;
-            EXPECT_EQ(aOurs.Alpha(x, y), bOpaque ? 255 : 0) << x << "," << y;
-            if (bOpaque)
-            {
-                EXPECT_EQ(aOurs.RGB(x, y), bLeft ? aLeft.RGB(x, y) : aRight.RGB(xr, y)) << x << "," << y;
-            }
+            std::string aImage = " -image=" + std::to_string(rImages[i].nImage) + " ";
+            ASSERT_TRUE(Reference("giftopnm" + aImage + "'" + rFile + "' 2>/dev/null | ppmtoppm", aColours[i]));
+            ASSERT_TRUE(Reference("giftopnm" + aImage + "-alphaout=" + aWork + "/a.pbm '" + rFile +
+                                      "' >/dev/null 2>&1 && ppmtoppm < " + aWork + "/a.pbm",
+                                  aAlpha[i]));
         }
+        for (uint32_t y = 0; y < aOurs.nHeight; y++)
+            for (uint32_t x = 0; x < aOurs.nWidth; x++)
+            {
+                bool bCovered = false, bOpaque = false;
+                uint32_t nExpected = 0;
+                for (size_t i = 0; i < rImages.size(); i++)
+                {
+                    const Placed& r = rImages[i];
+                    if (x < r.nLeft || y < r.nTop || x >= r.nLeft + aColours[i].nWidth ||
+                        y >= r.nTop + aColours[i].nHeight)
+                        continue;
+                    bCovered = true;
+                    if ((aAlpha[i].RGB(x - r.nLeft, y - r.nTop) & 0xFF) != 0)
+                    {
+                        bOpaque = true;
+                        nExpected = aColours[i].RGB(x - r.nLeft, y - r.nTop);
+                    }
+                }
+                if (!bCovered)
+                    continue;
+                EXPECT_EQ(aOurs.Alpha(x, y), bOpaque ? 255 : 0) << x << "," << y;
+                if (bOpaque)
+                {
+                    EXPECT_EQ(aOurs.RGB(x, y), nExpected) << x << "," << y;
+                }
+            }
+    }
+};
+
+// Two images side by side on their own screen, the second with a transparent colour.
+TEST_F(ImportComposite, GIFTwoImagesWithTransparency)
+{
+    ExpectComposite(Data("gif", "two-images.gif"), {{1, 0, 0}, {2, 10, 0}});
+}
+
+// Local colour tables that fit behind the global one; the uncovered corner takes the
+// background entry of the global table.
+TEST_F(ImportComposite, GIFLocalColourTables)
+{
+    std::string aFile = Data("gif", "local-tables.gif");
+    ExpectComposite(aFile, {{1, 0, 0}, {2, 3, 1}});
+    PnmPicture aOurs;
+    ASSERT_TRUE(Import("gifread", aFile, aOurs));
+    EXPECT_EQ(aOurs.RGB(6, 0), 0x28323Cu);
 }
 
 TEST_F(ImportCompare, PCX)
