@@ -97,6 +97,7 @@ TEST_F(SpellcheckHost, FailuresExitWithAClearMessage)
         {FIXTURES + "--lang 0x1234", 1, "not supported"},
         {FIXTURES + "--lang klingon", 2, "--lang wants"},
         {FIXTURES + "--list", 2, "need --dic"},
+        {FIXTURES + "--dic '" + aDir + "/missing' --add word", 1, "cannot create"},
         {FIXTURES + "--bogus", 2, "unknown argument"},
     };
     for (const Row& r : aRows)
