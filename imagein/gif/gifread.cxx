@@ -367,7 +367,7 @@ bool GIFReader::ReadImage()
         }
         if (bInterlaced)
             nTarget += aPassStep[nPass];
-        RowCallback();
+        MayCallback();
         if (nStatus != 1)
             break;
     }
@@ -416,8 +416,6 @@ void GIFReader::MayCallback()
     if (nBefore == 1 && nStatus == 0)
         bCancelled = true;
 }
-
-void GIFReader::RowCallback() { MayCallback(); }
 
 void GIFReader::ReplaceUncoveredCells(uint16_t* pCells, uint32_t nWidth, uint8_t* pMaskRow) const
 {

@@ -30,7 +30,6 @@ private:
     void ReadExtension();
     void ClearImageExtensions();
     void MayCallback();
-    void RowCallback();
     void MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask);
     // Background for uncovered cells, black for transparent ones, whose mask bits are set.
     void ReplaceUncoveredCells(uint16_t* pCells, uint32_t nWidth, uint8_t* pMaskRow) const;

@@ -201,6 +201,22 @@ TEST(GIFReader, PixelValuesBeyondThePaletteStayWithinTheDepth)
     EXPECT_LE(r.aPicture.GetPixelValue(2, 0), 1u);
 }
 
+TEST(GIFReader, WidestScreenAtEightBits)
+{
+    // 65535 pixels at 8 bits: the padded row is 65536 bytes, which 16 bits cannot hold.
+    std::vector<uint32_t> aPal(32);
+    for (size_t i = 0; i < aPal.size(); i++)
+        aPal[i] = uint32_t(0x030507 * i);
+    std::vector<uint8_t> aPixels(65535);
+    for (size_t i = 0; i < aPixels.size(); i++)
+        aPixels[i] = uint8_t(i % 32);
+    Result r = Read(MakeGIF(65535, 1, aPal, {Image(0, 0, 65535, 1, aPixels)}));
+    ASSERT_EQ(r.nStatus, 1);
+    EXPECT_EQ(r.aPicture.GetBitCount(), 8);
+    EXPECT_EQ(r.aPicture.GetPixelValue(65534, 0), 65534u % 32);
+    EXPECT_EQ(r.aPicture.GetPixelValue(40000, 0), 40000u % 32);
+}
+
 uint8_t CancelAtSecond(void* pData, uint16_t)
 {
     int& rCalls = *static_cast<int*>(pData);
