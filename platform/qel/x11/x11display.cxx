@@ -119,8 +119,6 @@ struct X11Frame
     Widget pArea = nullptr;
     int32_t nWidth = 1;
     int32_t nHeight = 1;
-    int32_t nX = 0;
-    int32_t nY = 0;
     // Sizes the toolkit asked for that the server has not confirmed yet: their ConfigureNotify
     // is no change from outside.
     std::deque<std::pair<int32_t, int32_t>> aRequestedSizes;
@@ -138,6 +136,9 @@ struct X11DisplayImpl
     int nDepth = 0;
     int nBitsPerPixel = 0;
     bool bDirectPixels = false;  // 0x00RRGGBB pixels can go to the server as they are
+    // Otherwise each channel's place in the server's pixel: its lowest bit and its width.
+    int aChannelShift[3] = {};
+    int aChannelBits[3] = {};
     GC pGC = nullptr;
     Atom nDeleteAtom = 0;
     int aWakePipe[2] = { -1, -1 };
@@ -166,18 +167,19 @@ struct X11DisplayImpl
 namespace
 {
 
-// Raster pixels are 0x00RRGGBB; a server with another layout gets them converted.
+// Raster pixels are 0x00RRGGBB; a server with another layout gets them converted, each
+// channel keeping its top bits.
 unsigned long ServerPixel(const X11DisplayImpl& rImpl, uint32_t nRGB)
 {
-    const Visual* pVisual = rImpl.pVisual;
-    auto aPart = [](uint32_t nValue8, unsigned long nMask) -> unsigned long {
-        int nBits = BitsOfMask(nMask);
-        unsigned long nValue = nBits >= 8 ? (static_cast<unsigned long>(nValue8) << (nBits - 8))
-                                          : (nValue8 >> (8 - nBits));
-        return (nValue << ShiftOfMask(nMask)) & nMask;
-    };
-    return aPart((nRGB >> 16) & 0xFF, pVisual->red_mask) | aPart((nRGB >> 8) & 0xFF, pVisual->green_mask) |
-           aPart(nRGB & 0xFF, pVisual->blue_mask);
+    unsigned long nPixel = 0;
+    for (int c = 0; c < 3; ++c)
+    {
+        unsigned long nValue = (nRGB >> (16 - 8 * c)) & 0xFF;
+        int nBits = rImpl.aChannelBits[c];
+        nValue = nBits >= 8 ? nValue << (nBits - 8) : nValue >> (8 - nBits);
+        nPixel |= nValue << rImpl.aChannelShift[c];
+    }
+    return nPixel;
 }
 
 void OnExpose(Widget, XtPointer pClient, XtPointer pCall)
@@ -351,6 +353,12 @@ std::unique_ptr<X11Display> X11Display::Open(const char* pDisplayName)
     pImpl->bDirectPixels = pImpl->nBitsPerPixel == 32 && (pImpl->nDepth == 24 || pImpl->nDepth == 32) &&
                            pVisual->red_mask == 0xFF0000 && pVisual->green_mask == 0x00FF00 &&
                            pVisual->blue_mask == 0x0000FF;
+    const unsigned long aMasks[3] = { pVisual->red_mask, pVisual->green_mask, pVisual->blue_mask };
+    for (int c = 0; c < 3; ++c)
+    {
+        pImpl->aChannelShift[c] = ShiftOfMask(aMasks[c]);
+        pImpl->aChannelBits[c] = BitsOfMask(aMasks[c]);
+    }
     pImpl->pGC = XCreateGC(pDisplay, DefaultRootWindow(pDisplay), 0, nullptr);
     pImpl->nDeleteAtom = XmInternAtom(pDisplay, const_cast<char*>("WM_DELETE_WINDOW"), False);
     if (pipe2(pImpl->aWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -391,9 +399,6 @@ uint32_t X11Display::CreateFrame(X11FrameSink* pSink, const char* pTitle, int32_
     pFrame->pSink = pSink;
     pFrame->nWidth = std::max<int32_t>(nWidth, 1);
     pFrame->nHeight = std::max<int32_t>(nHeight, 1);
-    pFrame->nX = nX;
-    pFrame->nY = nY;
-
     // No window manager places it under Xvfb, so the toolkit's position is the real one.
     pFrame->pShell = XtVaAppCreateShell(
         "frame", "Qel", topLevelShellWidgetClass, mpImpl->pDisplay,
@@ -463,8 +468,6 @@ void X11Display::SetFramePos(uint32_t nFrame, int32_t nX, int32_t nY)
     X11Frame* pFrame = mpImpl->Find(nFrame);
     if (!mpImpl->Usable(pFrame))
         return;
-    pFrame->nX = nX;
-    pFrame->nY = nY;
     XtVaSetValues(pFrame->pShell, XmNx, static_cast<Position>(nX), XmNy, static_cast<Position>(nY), nullptr);
 }
 
