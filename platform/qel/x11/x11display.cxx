@@ -399,7 +399,7 @@ uint32_t X11Display::CreateFrame(X11FrameSink* pSink, const char* pTitle, int32_
     pFrame->pSink = pSink;
     pFrame->nWidth = std::max<int32_t>(nWidth, 1);
     pFrame->nHeight = std::max<int32_t>(nHeight, 1);
-    // No window manager places it under Xvfb, so the toolkit's position is the real one.
+    // The place is a request: without a window manager it is where the window appears.
     pFrame->pShell = XtVaAppCreateShell(
         "frame", "Qel", topLevelShellWidgetClass, mpImpl->pDisplay,
         XmNtitle, pTitle ? pTitle : "", XmNiconName, pTitle ? pTitle : "",
