@@ -204,7 +204,8 @@ TEST_F(X11ToolkitTest, DialogFromResourceIsARealWindowShowingItsRaster)
 }
 
 // Input from outside the process: a click on "Press" runs its handler; Return, typed with the
-// pointer over the dialog, clicks the default button (OK, which ends the dialog with 1).
+// pointer over the dialog, clicks the default button (OK, which ends the dialog with 1). The
+// same dialog runs both times: shown again, it takes input again.
 TEST_F(X11ToolkitTest, ClickAndKeyFromXdotoolReachTheButtons)
 {
     struct Case
@@ -212,13 +213,13 @@ TEST_F(X11ToolkitTest, ClickAndKeyFromXdotoolReachTheButtons)
         const char* pHow;
         bool bKey;
         short nResult;
-        int nPressed;
+        int nPressedSoFar;
     };
-    const Case aCases[] = { { "click on Press", false, 42, 1 }, { "Return", true, 1, 0 } };
+    const Case aCases[] = { { "click on Press", false, 42, 1 }, { "Return", true, 1, 1 } };
+    ProbeDialog aDialog(pMgr.get());
     for (const Case& rCase : aCases)
     {
         SCOPED_TRACE(rCase.pHow);
-        ProbeDialog aDialog(pMgr.get());
         ToolRun aInput;
         std::unique_ptr<Stepper> pStepper;
         DialogScript::OnDialog(DLG_PROBE, [&](ModalDialog& r) {
@@ -240,7 +241,7 @@ TEST_F(X11ToolkitTest, ClickAndKeyFromXdotoolReachTheButtons)
             });
         });
         EXPECT_EQ(aDialog.Execute(), rCase.nResult);
-        EXPECT_EQ(aDialog.nPressed, rCase.nPressed);
+        EXPECT_EQ(aDialog.nPressed, rCase.nPressedSoFar);
         EXPECT_FALSE(pStepper->bTimedOut);
         DialogScript::Clear();
     }
