@@ -143,7 +143,10 @@ bool LinguBase::NewLanguage(uint16_t nLanguage)
     if (!aSplPath.Exists() || !aHypPath.Exists())
         return SetLangError(nLanguage), false;
 
-    String aFolder = aSplPath.GetPath().GetFull();
+    // The engine gets a folder that does not depend on the current folder.
+    DirEntry aFolderEntry = aSplPath.GetPath();
+    aFolderEntry.ToAbs();
+    String aFolder = aFolderEntry.GetFull();
     if (aFolder.Len())
         aFolder += DirEntry::GetAccessDelimiter();
 
