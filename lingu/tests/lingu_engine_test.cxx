@@ -248,3 +248,20 @@ TEST_F(LinguEngine, AFailedFirstHyphenationTriesAgainWithoutTheUserLists)
     // The second call saw an empty buffer head; the block points at the same buffer.
     EXPECT_EQ(aCalls[1].aLang.pActiveDics, aCalls[0].aLang.pActiveDics);
 }
+
+TEST_F(LinguEngine, AnOpenTheEngineRefusesIsTriedAgainWithoutTheLink)
+{
+    TempFolder aData;
+    WriteFile(aData.File("en_spl.dat"), "0 no_such_dictionary\n");
+    WriteFile(aData.File("en_hyp.dat"), "0 no_such_patterns.dic\n");
+    SpellCheck aSpell{DirEntry(aData.aPath.c_str()), DirEntry(aDics.aPath.c_str())};
+    LinkCounter aCounter;
+    aSpell.ChgErrorLink(LINK(&aCounter, LinkCounter, Failed));
+    EXPECT_FALSE(aSpell.NewLanguage(0x0409));
+    EXPECT_TRUE(aSpell.HasError());
+    EXPECT_EQ(aSpell.GetEngineError(), LEXA_ERR_NODICT);
+    EXPECT_EQ(aSpell.GetCurrentBlock(), nullptr);
+    EXPECT_FALSE(aSpell.NewLanguage(0x0409));
+    EXPECT_EQ(JournalCalls().size(), 2u) << "opened again";
+    EXPECT_TRUE(aCounter.aLanguages.empty());
+}
