@@ -243,15 +243,64 @@ void OutputDevice::PlotPen(Prepared& r, int32_t x, int32_t y)
     FillPixelRect(r, l, y - (w - 1) / 2, l + w - 1, y - (w - 1) / 2 + w - 1, aPen.GetColor().GetRGB());
 }
 
+namespace
+{
+// Cuts the segment to the rectangle (Liang-Barsky); false when nothing of it is inside.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, const Rectangle& r)
+{
+    double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - r.Left(), r.Right() - x0, y0 - r.Top(), r.Bottom() - y0};
+    for (int i = 0; i < 4; ++i)
+    {
+        if (p[i] == 0)
+        {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy, nx1 = x0 + t1 * dx, ny1 = y0 + t1 * dy;
+    x0 = nx0;
+    y0 = ny0;
+    x1 = nx1;
+    y1 = ny1;
+    return true;
+}
+}
+
 void OutputDevice::RasterLine(Prepared& r, const Point& a, const Point& b)
 {
     int64_t x0 = a.X(), y0 = a.Y(), x1 = b.X(), y1 = b.Y();
+    // A line reaching far outside the visible area is walked only where it can be seen: cut it
+    // to the area widened by a wide margin (so that lines of ordinary length are walked
+    // exactly as drawn, whatever the clip) and walk on from the rounded cut points.
+    Rectangle aBound;
+    for (const Rectangle& c : r.aClips)
+        aBound.Union(c);
+    int32_t nPad = aPen.GetWidth() + 4096;
+    Rectangle aSee(aBound.Left() - r.aTarget.aOffset.X() - nPad, aBound.Top() - r.aTarget.aOffset.Y() - nPad,
+                   aBound.Right() - r.aTarget.aOffset.X() + nPad, aBound.Bottom() - r.aTarget.aOffset.Y() + nPad);
+    bool bOutside = !aSee.IsInside(a) || !aSee.IsInside(b);
+    if (bOutside)
+    {
+        double fx0 = double(x0), fy0 = double(y0), fx1 = double(x1), fy1 = double(y1);
+        if (!ClipSegment(fx0, fy0, fx1, fy1, aSee))
+            return;
+        x0 = std::llround(fx0);
+        y0 = std::llround(fy0);
+        x1 = std::llround(fx1);
+        y1 = std::llround(fy1);
+    }
     int64_t dx = std::llabs(x1 - x0), dy = -std::llabs(y1 - y0);
     int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
-    // A line far outside the raster would take long to walk; clip the walk to the area of
-    // interest by its length only when it is absurd.
-    if (dx > 1000000 || -dy > 1000000)
-        return;
     for (;;)
     {
         PlotPen(r, int32_t(x0), int32_t(y0));
@@ -457,10 +506,20 @@ void OutputDevice::DrawBitmap(const Point& rPos, const Bitmap& rBitmap)
     if (rBitmap.IsEmpty() || !Prepare(r))
         return;
     Point p = LogicToPixel(rPos);
-    for (uint32_t y = 0; y < rBitmap.GetHeight(); ++y)
-        for (uint32_t x = 0; x < rBitmap.GetWidth(); ++x)
-            FillPixelRect(r, p.X() + int32_t(x), p.Y() + int32_t(y), p.X() + int32_t(x), p.Y() + int32_t(y),
-                          rBitmap.GetPixelRGB(x, y));
+    Rectangle aDest(Point(p.X() + r.aTarget.aOffset.X(), p.Y() + r.aTarget.aOffset.Y()), rBitmap.GetSizePixel());
+    for (const Rectangle& rClip : r.aClips)
+    {
+        Rectangle i = aDest.GetIntersection(rClip);
+        if (i.IsEmpty())
+            continue;
+        for (int32_t y = i.Top(); y <= i.Bottom(); ++y)
+        {
+            uint32_t* pRow = r.aTarget.pPixels + size_t(y) * r.aTarget.nWidth;
+            for (int32_t x = i.Left(); x <= i.Right(); ++x)
+                pRow[x] = rBitmap.GetPixelRGB(uint32_t(x - aDest.Left()), uint32_t(y - aDest.Top()));
+        }
+        r.aChanged.Union(i);
+    }
     Finish(r);
 }
 

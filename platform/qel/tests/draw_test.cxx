@@ -198,3 +198,17 @@ TEST(Draw, WindowDrawsIntoItsTopLevelRasterAndPresents)
     EXPECT_EQ(aBackend.GetFrameCount(), 0u);
     SetDisplayBackend(nullptr);
 }
+
+TEST(Draw, LinesReachingFarOutsideAreDrawnWhereVisible)
+{
+    VirtualDevice aDev;
+    aDev.SetOutputSizePixel(Size(10, 10));
+    aDev.SetPen(Pen(Color(COL_BLACK)));
+    aDev.DrawLine(Point(-2000000000, 4), Point(2000000000, 4));
+    aDev.DrawLine(Point(6, -2000000000), Point(6, 2000000000));
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(aDev.GetPixelRGB(x, 4), BLACK) << x;
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(aDev.GetPixelRGB(6, y), BLACK) << y;
+    EXPECT_EQ(aDev.GetPixelRGB(0, 0), WHITE);
+}
