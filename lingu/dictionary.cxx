@@ -42,7 +42,7 @@ bool ReadDicHeader(QelStream& rStream, DicHeader& rHeader)
     rStream >> nLanguage >> nNegative;
     if (rStream.IsEof() || rStream.HasError())
         return false;
-    rHeader.nLanguage = nLanguage == DIC_HEADER_NO_LANGUAGE ? LANGUAGE_NONE : nLanguage;
+    rHeader.nLanguage = nLanguage == DIC_HEADER_NO_LANGUAGE ? LINGU_NO_LANGUAGE : nLanguage;
     rHeader.nNegative = nNegative & 1;
     return true;
 }
@@ -136,7 +136,7 @@ bool Dictionary::ReadDictionary()
             bKeepFile = true;
             return true;
         }
-        nLanguage = nLang == DIC_HEADER_NO_LANGUAGE ? LANGUAGE_NONE : nLang;
+        nLanguage = nLang == DIC_HEADER_NO_LANGUAGE ? LINGU_NO_LANGUAGE : nLang;
         nFlags = uint8_t((nFlags & ~DIC_FLAG_NEGATIVE) | (nNegative & 1));
         nHave = 0;
     }

@@ -140,7 +140,7 @@ uint16_t GetLanguageCount()
 
 uint16_t GetLanguage(uint16_t nIndex)
 {
-    return nIndex < LANGUAGE_COUNT ? aLanguageTable[nIndex].nLanguage : LANGUAGE_NONE;
+    return nIndex < LANGUAGE_COUNT ? aLanguageTable[nIndex].nLanguage : LINGU_NO_LANGUAGE;
 }
 
 uint16_t GetLanguagePos(uint16_t nLanguage)

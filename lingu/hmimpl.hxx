@@ -11,7 +11,7 @@ class Library;
 
 // Every engine result is 16 bits; this one means failure everywhere.
 constexpr uint16_t HM_FAILURE = 8;
-constexpr uint16_t LANGUAGE_NONE = 0x00FF;
+constexpr uint16_t LINGU_NO_LANGUAGE = 0x00FF;
 constexpr uint16_t HM_CONVERT_MAX = 64;
 
 struct LanguageTable

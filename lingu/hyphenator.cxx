@@ -62,7 +62,7 @@ uint16_t Hyphenator::HyphenateWord(const String& rWord, uint16_t nMinTrail)
     LangBlock* pBlock = GetCurrentBlock();
     if (!pBlock || HasError())
         return 0;
-    if (nActualLanguage == LANGUAGE_NONE)
+    if (nActualLanguage == LINGU_NO_LANGUAGE)
         return 2;
 
     if (rData.nMinLead < 2)
@@ -190,7 +190,7 @@ void Hyphenator::PopHyphData()
 
 bool Hyphenator::IsHyphAvailable(uint16_t nLanguage)
 {
-    if (nLanguage == LANGUAGE_NONE)
+    if (nLanguage == LINGU_NO_LANGUAGE)
         return true;
     const LanguageTable* pRow = GetHMNames(nLanguage);
     if (!pRow)

@@ -125,7 +125,7 @@ LinguBase::~LinguBase()
 
 bool LinguBase::NewLanguage(uint16_t nLanguage)
 {
-    if (nLanguage == LANGUAGE_NONE)
+    if (nLanguage == LINGU_NO_LANGUAGE)
         return true;
     uint16_t nRow = GetLanguagePos(nLanguage);
     if (pImpl->aLangBlocks[nRow])
@@ -203,9 +203,9 @@ bool LinguBase::NewLanguage(uint16_t nLanguage)
 
 bool LinguBase::SetActualLanguage(uint16_t nLanguage)
 {
-    if (nLanguage == LANGUAGE_NONE)
+    if (nLanguage == LINGU_NO_LANGUAGE)
     {
-        nActualLanguage = LANGUAGE_NONE;
+        nActualLanguage = LINGU_NO_LANGUAGE;
         return true;
     }
     if (nLanguage == 0)
@@ -345,7 +345,7 @@ void LinguBase::ScanDics()
     {
         const DirEntry& rFile = aDir[n];
         String aName = rFile.GetName();
-        uint16_t nLanguage = LANGUAGE_NONE;
+        uint16_t nLanguage = LINGU_NO_LANGUAGE;
         uint8_t nNegative = 0;
         bool bTaken = false;
 

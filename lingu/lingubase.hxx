@@ -123,7 +123,7 @@ protected:
     uint16_t nEngineError = 0;
     DicLst aDicList;
     Link aErrorLink;
-    uint16_t nActualLanguage = LANGUAGE_NONE;
+    uint16_t nActualLanguage = LINGU_NO_LANGUAGE;
     uint16_t nSystemLanguage;
     uint16_t nActiveCount = 0;
     uint16_t nLastReported = 0;

@@ -140,7 +140,7 @@ uint16_t SpellCheck::SpellQuick(const String& rWord, unsigned char bStrip)
 
 uint16_t SpellCheck::Spell(const String& rWord, unsigned char bStrip, bool bQuick)
 {
-    if (nActualLanguage == LANGUAGE_NONE)
+    if (nActualLanguage == LINGU_NO_LANGUAGE)
         return SPELL_OK;
     if (!NewLanguage(nActualLanguage))
     {

@@ -45,7 +45,7 @@ protected:
 TEST_F(LinguEngine, OpensLanguagesWithTheirBlockFields)
 {
     EXPECT_FALSE(pSpell->HasError());
-    EXPECT_TRUE(pSpell->NewLanguage(LANGUAGE_NONE));
+    EXPECT_TRUE(pSpell->NewLanguage(LINGU_NO_LANGUAGE));
     EXPECT_TRUE(JournalCalls().empty());
 
     ASSERT_TRUE(pSpell->NewLanguage(0x0807));
@@ -186,7 +186,7 @@ TEST_F(LinguEngine, SpellsLatin1WordsInAUtf8Dictionary)
     EXPECT_EQ(pSpell->SpellWord("Strasse", 1), SPELL_WRONG);
     EXPECT_EQ(pSpell->SpellWord("Haus", 1), SPELL_OK);
     // No language: nothing is reported.
-    pSpell->SetActualLanguage(LANGUAGE_NONE);
+    pSpell->SetActualLanguage(LINGU_NO_LANGUAGE);
     EXPECT_EQ(pSpell->SpellWord("qqqq", 1), SPELL_OK);
 }
 
@@ -225,7 +225,7 @@ TEST_F(LinguEngine, HyphenatesWithinTheMinimumLengths)
     pSpell->PopHyphData(); // nothing saved: nothing happens
     EXPECT_EQ(pSpell->GetHyphData().aWord, String("zucker"));
 
-    EXPECT_TRUE(pSpell->IsHyphAvailable(LANGUAGE_NONE));
+    EXPECT_TRUE(pSpell->IsHyphAvailable(LINGU_NO_LANGUAGE));
     EXPECT_TRUE(pSpell->IsHyphAvailable(0x0409));
     EXPECT_FALSE(pSpell->IsHyphAvailable(0x040C));
     EXPECT_FALSE(pSpell->IsHyphAvailable(0x1234));
