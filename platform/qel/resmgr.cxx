@@ -274,6 +274,15 @@ const ResNode* ResNode::GetAttr(const char* pKey) const
     return nullptr;
 }
 
+std::vector<const ResNode*> ResNode::GetAttrs(const char* pKey) const
+{
+    std::vector<const ResNode*> aOut;
+    for (const ResNode& r : aChildren)
+        if (r.aKind == pKey)
+            aOut.push_back(&r);
+    return aOut;
+}
+
 const ResNode* ResNode::FindChild(const char* pKind, uint16_t nId) const
 {
     for (const ResNode& r : aChildren)

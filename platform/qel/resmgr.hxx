@@ -44,6 +44,8 @@ struct ResNode
     bool HasId(uint16_t nId) const;
     // The first child statement of that kind (an attribute such as "pos"), or null.
     const ResNode* GetAttr(const char* pKey) const;
+    // Every child statement of that kind, in file order (the entries of a list).
+    std::vector<const ResNode*> GetAttrs(const char* pKey) const;
     // The child of that kind with that number (a control of a dialog), or null.
     const ResNode* FindChild(const char* pKind, uint16_t nId) const;
     // Argument i of the attribute as a number or text; the default when absent.
