@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace
 {
-std::unique_ptr<DisplayBackend> pChosen;
+// Kept to the end of the process: windows that are globals may still destroy their frames.
+DisplayBackend* pChosen = nullptr;
 DisplayBackend* pOverride = nullptr;
 
 DisplayBackend* Choose()
@@ -35,8 +35,8 @@ DisplayBackend* GetDisplayBackend()
     if (pOverride)
         return pOverride;
     if (!pChosen)
-        pChosen.reset(Choose());
-    return pChosen.get();
+        pChosen = Choose();
+    return pChosen;
 }
 
 void SetDisplayBackend(DisplayBackend* pBackend)

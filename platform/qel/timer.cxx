@@ -20,8 +20,9 @@ public:
 SteadyClock aSteadyClock;
 TimerClock* pClock = &aSteadyClock;
 bool bVirtual = false;
-std::vector<Timer*> aActive;
-std::vector<Timer*> aRunning;   // timers inside their handler
+// Never destroyed: timers that are globals of other libraries may stop after ours are gone.
+std::vector<Timer*>& aActive = *new std::vector<Timer*>;
+std::vector<Timer*>& aRunning = *new std::vector<Timer*>;   // timers inside their handler
 uint64_t nNextSequence = 1;
 }
 

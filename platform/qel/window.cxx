@@ -17,8 +17,9 @@ struct TopLevelData
 
 namespace
 {
-std::vector<Window*> aTopLevels;
-std::vector<Window*> aModalStack;
+// Never destroyed, for windows that are globals of other libraries.
+std::vector<Window*>& aTopLevels = *new std::vector<Window*>;
+std::vector<Window*>& aModalStack = *new std::vector<Window*>;
 
 void FillRaster(TopLevelData& rTop, const Rectangle& rArea, uint32_t nRGB)
 {
