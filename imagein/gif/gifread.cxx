@@ -35,6 +35,8 @@ uint8_t GIFReader::ReadGIF(QelStream& rStream, Bitmap& rBitmap, Bitmap& rMask,
     bTransparencySeen = false;
     nMapWidth = 0;
     nMapHeight = 0;
+    nMapCellCapacity = 0;
+    nMapRowCapacity = 0;
     nBackgroundIndex = 0;
     nPaletteCount = 0;
     pMap = nullptr;
@@ -221,10 +223,26 @@ void GIFReader::CreateGlobalMap(uint32_t nWidth, uint32_t nHeight)
         return;
     }
 
-    if (nNewHeight > nMapHeight)
+    // Growth by half again at least: a file of many images, each reaching a little further,
+    // would otherwise copy the whole map once per image.
+    auto Grown = [](uint32_t nNeeded, uint32_t nCapacity) {
+        if (nNeeded <= nCapacity)
+            return nCapacity;
+        return nCapacity == 0 ? nNeeded : std::min(MAP_MAX_EDGE, std::max(nNeeded, nCapacity + nCapacity / 2));
+    };
+    uint32_t nCellCapacity = Grown(nNewWidth, nMapCellCapacity);
+    uint32_t nRowCapacity = Grown(nNewHeight, nMapRowCapacity);
+    if (!ImportSizeAllowed(uint64_t(nCellCapacity) * nRowCapacity * 2 + GIFPictureBytes(nNewWidth, nNewHeight),
+                           nNewWidth, nNewHeight))
+    {
+        nCellCapacity = std::max(nNewWidth, nMapCellCapacity);
+        nRowCapacity = std::max(nNewHeight, nMapRowCapacity);
+    }
+
+    if (nRowCapacity > nMapRowCapacity)
     {
         // Every slot starts null so that a failure part-way leaves nothing dangling.
-        uint16_t** pNewMap = new (std::nothrow) uint16_t*[nNewHeight]();
+        uint16_t** pNewMap = new (std::nothrow) uint16_t*[nRowCapacity]();
         if (pNewMap == nullptr)
         {
             nStatus = 0;
@@ -234,38 +252,40 @@ void GIFReader::CreateGlobalMap(uint32_t nWidth, uint32_t nHeight)
             pNewMap[y] = pMap[y];
         delete[] pMap;
         pMap = pNewMap;
+        nMapRowCapacity = nRowCapacity;
     }
 
-    if (nNewWidth > nMapWidth)
+    // Cells beyond the map width are never written, so they stay uncovered; a wider map needs
+    // new rows only when it outgrows what the rows hold.
+    if (nCellCapacity > nMapCellCapacity)
     {
         for (uint32_t y = 0; y < nMapHeight && nStatus == 1; y++)
         {
-            uint16_t* pRow = new (std::nothrow) uint16_t[nNewWidth];
+            uint16_t* pRow = new (std::nothrow) uint16_t[nCellCapacity];
             if (pRow == nullptr)
             {
                 nStatus = 0;
                 break;
             }
             std::memcpy(pRow, pMap[y], sizeof(uint16_t) * nMapWidth);
-            for (uint32_t x = nMapWidth; x < nNewWidth; x++)
-                pRow[x] = CELL_UNCOVERED;
+            std::fill(pRow + nMapWidth, pRow + nCellCapacity, CELL_UNCOVERED);
             delete[] pMap[y];
             pMap[y] = pRow;
         }
         if (nStatus != 1)
-            return; // the old width still describes every row
+            return; // the old sizes still describe every row
+        nMapCellCapacity = nCellCapacity;
     }
 
     for (uint32_t y = nMapHeight; y < nNewHeight; y++)
     {
-        uint16_t* pRow = new (std::nothrow) uint16_t[nNewWidth];
+        uint16_t* pRow = new (std::nothrow) uint16_t[nMapCellCapacity];
         if (pRow == nullptr)
         {
             nStatus = 0;
             break;
         }
-        for (uint32_t x = 0; x < nNewWidth; x++)
-            pRow[x] = CELL_UNCOVERED;
+        std::fill(pRow, pRow + nMapCellCapacity, CELL_UNCOVERED);
         pMap[y] = pRow;
     }
     nMapWidth = static_cast<uint16_t>(nNewWidth);
@@ -281,6 +301,8 @@ void GIFReader::DestroyGlobalMap()
         delete[] pMap[y];
     delete[] pMap;
     pMap = nullptr;
+    nMapCellCapacity = 0;
+    nMapRowCapacity = 0;
 }
 
 bool GIFReader::ReadImage()

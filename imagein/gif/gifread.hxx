@@ -46,6 +46,8 @@ private:
     bool bTransparencySeen;
     uint16_t nMapWidth;
     uint16_t nMapHeight;
+    uint32_t nMapCellCapacity; // cells allocated in each row, at least the map width
+    uint32_t nMapRowCapacity;  // slots of the row array, at least the map height
     uint8_t nBackgroundIndex;
     uint32_t* pPalette;
     uint16_t nPaletteCount;

@@ -57,6 +57,27 @@ TEST(GIFReader, ZeroScreenTakesTheImagesExtent)
     EXPECT_TRUE(!r.aMask);
 }
 
+TEST(GIFReader, ScreenGrowsWithEachImage)
+{
+    // Each image reaches one column further right and every other one a row further down.
+    std::vector<GIFImageSpec> aImages;
+    for (uint16_t i = 0; i < 40; i++)
+        aImages.push_back(Image(i, uint16_t(i / 2), 1, 2, Fill(2, uint8_t(i % 3 + 1))));
+    Result r = Read(MakeGIF(1, 1, aFour, aImages));
+    ASSERT_EQ(r.nStatus, 1);
+    ASSERT_EQ(r.aPicture.GetWidth(), 40u);
+    ASSERT_EQ(r.aPicture.GetHeight(), 21u);
+    for (uint32_t i = 0; i < 40; i++)
+    {
+        EXPECT_EQ(r.aPicture.GetPixelValue(i, i / 2), i % 3 + 1) << i;
+        EXPECT_EQ(r.aPicture.GetPixelValue(i, i / 2 + 1), i % 3 + 1) << i;
+        if (i / 2 + 2 < 21)
+        {
+            EXPECT_EQ(r.aPicture.GetPixelValue(i, i / 2 + 2), 0u) << "background below " << i;
+        }
+    }
+}
+
 TEST(GIFReader, TransparencyKeepsEarlierPixelsAndMasksUncoveredOnes)
 {
     // Palette entry 3 is black, so uncovered transparent cells take it.
