@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <rpc/pmap_clnt.h>
 #include <rpc/rpc.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -38,6 +39,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     pid_t pid = fork();
     if (pid != 0)
         return pid;
+    // Goes with the test, should the test end before it could stop it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     for (const std::string& e : extraEnv)
         putenv(strdup(e.c_str()));
     int null = open("/dev/null", O_RDWR);

@@ -6,22 +6,23 @@
 #include <cstring>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 SleepingProcess::SleepingProcess()
 {
-    char aSleep[] = "sleep";
-    char aTime[] = "600";
-    char* aArgs[] = { aSleep, aTime, nullptr };
-    if (posix_spawnp(&mnPid, "sleep", nullptr, nullptr, aArgs, environ) != 0)
-        mnPid = -1;
+    mnPid = fork();
+    if (mnPid == 0)
+    {
+        // Goes with the test, should the test end before it could stop it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+        _exit(127);
+    }
 }
 
 SleepingProcess::~SleepingProcess()
