@@ -50,6 +50,8 @@ class Color
 public:
     Color() : nRGB(0) {}
     Color(ColorName eName) : nRGB(GetColorNameRGB(eName)), nName(eName) {}
+    // A palette number given as a plain number: Color(20).
+    explicit Color(int nName) : nRGB(GetColorNameRGB(uint16_t(nName))), nName(uint16_t(nName)) {}
     Color(uint8_t nRed, uint8_t nGreen, uint8_t nBlue)
         : nRGB((uint32_t(nRed) << 16) | (uint32_t(nGreen) << 8) | nBlue) {}
     static Color FromRGB(uint32_t nRGB) { Color c; c.nRGB = nRGB & 0xFFFFFF; return c; }

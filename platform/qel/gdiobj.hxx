@@ -6,13 +6,12 @@
 #include <qel/color.hxx>
 #include <qel/gen.hxx>
 
-enum PenStyle : uint16_t
-{
-    PEN_NULL = 0,    // no outline
-    PEN_SOLID = 1,
-    PEN_DOT = 2,     // drawn solid: the raster has no dashes
-    PEN_DASH = 3
-};
+// Styles and weights are plain numbers, as callers pass them.
+typedef uint16_t PenStyle;
+constexpr PenStyle PEN_NULL = 0;    // no outline
+constexpr PenStyle PEN_SOLID = 1;
+constexpr PenStyle PEN_DOT = 2;     // drawn solid: the raster has no dashes
+constexpr PenStyle PEN_DASH = 3;
 
 // Width 0 and 1 both draw one pixel wide lines.
 class Pen
@@ -37,11 +36,9 @@ private:
     PenStyle eStyle = PEN_SOLID;
 };
 
-enum BrushStyle : uint16_t
-{
-    BRUSH_NULL = 0,   // no fill
-    BRUSH_SOLID = 1
-};
+typedef uint16_t BrushStyle;
+constexpr BrushStyle BRUSH_NULL = 0;   // no fill
+constexpr BrushStyle BRUSH_SOLID = 1;
 
 class Brush
 {
@@ -69,20 +66,18 @@ private:
     bool bTransparent = false;
 };
 
-enum FontWeight : uint16_t
-{
-    WEIGHT_DONTKNOW = 0,
-    WEIGHT_THIN = 1,
-    WEIGHT_ULTRALIGHT = 2,
-    WEIGHT_LIGHT = 3,
-    WEIGHT_SEMILIGHT = 4,
-    WEIGHT_NORMAL = 5,
-    WEIGHT_MEDIUM = 6,
-    WEIGHT_SEMIBOLD = 7,
-    WEIGHT_BOLD = 8,
-    WEIGHT_ULTRABOLD = 9,
-    WEIGHT_BLACK = 10
-};
+typedef uint16_t FontWeight;
+constexpr FontWeight WEIGHT_DONTKNOW = 0;
+constexpr FontWeight WEIGHT_THIN = 1;
+constexpr FontWeight WEIGHT_ULTRALIGHT = 2;
+constexpr FontWeight WEIGHT_LIGHT = 3;
+constexpr FontWeight WEIGHT_SEMILIGHT = 4;
+constexpr FontWeight WEIGHT_NORMAL = 5;
+constexpr FontWeight WEIGHT_MEDIUM = 6;
+constexpr FontWeight WEIGHT_SEMIBOLD = 7;
+constexpr FontWeight WEIGHT_BOLD = 8;
+constexpr FontWeight WEIGHT_ULTRABOLD = 9;
+constexpr FontWeight WEIGHT_BLACK = 10;
 
 // A font: a family found through fontconfig ("DejaVu Sans" unless set), a height in pixels
 // (the width is ignored), weight, slant, colour and the fill behind the text. Weights from
