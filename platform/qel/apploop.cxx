@@ -3,6 +3,8 @@
 #include <qel/resmgr.hxx>
 #include <qel/timer.hxx>
 
+#include <cstdio>
+#include <cstring>
 #include <deque>
 
 namespace
@@ -23,6 +25,16 @@ DisplayBackend* pSinkOwner = nullptr;
 std::deque<std::function<void()>> aPosted;
 int nDepth = 0;
 bool bAppQuit = false;
+uint32_t nIdlePasses = 0;
+
+// Without a screen, nothing but timers and posted events can wake the loop; a loop with none
+// of them (a dialog that no script ends) would wait silently forever, so say so once.
+void NoteIdle()
+{
+    // The headless backend sleeps 20 ms a pass: about ten seconds.
+    if (++nIdlePasses == 500)
+        fprintf(stderr, "qel: the event loop is waiting without a display, timers or events; nothing can end it\n");
+}
 
 DisplayBackend* Backend()
 {
@@ -77,6 +89,10 @@ bool EventLoop::ProcessOnce(bool bWait)
     }
     aSink.bDelivered = false;
     pBackend->WaitForEvents(nWait > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(nWait));
+    if (!aSink.bDelivered && nWait < 0 && strcmp(pBackend->GetName(), "headless") == 0)
+        NoteIdle();
+    else
+        nIdlePasses = 0;
     return aSink.bDelivered;
 }
 
