@@ -17,14 +17,19 @@ Font ControlFont(const Font& rBase, bool bEnabled)
 
 // --- Control ------------------------------------------------------------------------------------
 
+// Controls sit on their parent's face.
 Control::Control(Window* pParent, WinBits nStyle, const char* pResKind)
     : Window(pParent, nStyle, nullptr, pResKind, false)
 {
+    if (pParent)
+        OutputDevice::SetBackgroundBrush(pParent->GetBackgroundBrush());
 }
 
 Control::Control(Window* pParent, const ResId& rResId, const char* pResKind)
     : Window(pParent, 0, &rResId, pResKind, false)
 {
+    if (pParent)
+        OutputDevice::SetBackgroundBrush(pParent->GetBackgroundBrush());
 }
 
 String Control::GetDisplayText() const
