@@ -348,3 +348,16 @@ TEST_F(Toolkit, WindowManagerResizeAndCloseOfTheApplicationWindow)
     EXPECT_EQ(aMain.GetBitmap(Point(149, 89), Size(1, 1)).GetPixelRGB(0, 0), 0xFFFFFFu);
     EXPECT_FALSE(aMain.IsVisible());
 }
+
+TEST_F(Toolkit, ApplicationResourceManagerUsesItsLanguage)
+{
+    Application aApp;
+    aApp.SetAppInternational(International(LANGUAGE_GERMAN));
+    std::unique_ptr<ResMgr> pGerman(aApp.CreateResManager(String("qeltest")));
+    ASSERT_NE(pGerman, nullptr);
+    EXPECT_EQ(String(ResId(100, pGerman.get())), String("Einfacher Text"));
+    aApp.SetAppInternational(International(LANGUAGE_FRENCH));
+    std::unique_ptr<ResMgr> pFallback(aApp.CreateResManager(String("qeltest")));
+    ASSERT_NE(pFallback, nullptr);
+    EXPECT_EQ(String(ResId(100, pFallback.get())), String("Plain text"));
+}

@@ -212,3 +212,51 @@ TEST(Draw, LinesReachingFarOutsideAreDrawnWhereVisible)
         EXPECT_EQ(aDev.GetPixelRGB(6, y), BLACK) << y;
     EXPECT_EQ(aDev.GetPixelRGB(0, 0), WHITE);
 }
+
+namespace
+{
+class PaintCounter : public Window
+{
+public:
+    explicit PaintCounter(Window* pParent) : Window(pParent, 0) {}
+    void Paint(const Rectangle& rRect) override
+    {
+        ++nPaints;
+        aLast = rRect;
+    }
+    int nPaints = 0;
+    Rectangle aLast;
+};
+}
+
+TEST(Draw, InvalidateUpdateAndUpdateMode)
+{
+    HeadlessBackend aBackend;
+    SetDisplayBackend(&aBackend);
+    {
+        Window aTop(nullptr, 0);
+        aTop.SetSizePixel(Size(60, 60));
+        PaintCounter aChild(&aTop);
+        aChild.SetPosSizePixel(Point(10, 10), Size(30, 30));
+        aChild.Show();
+        aTop.Show();
+        aTop.Update();
+        EXPECT_EQ(aChild.nPaints, 1);
+        aChild.Invalidate(Rectangle(2, 3, 4, 5));
+        aChild.Update();
+        EXPECT_EQ(aChild.nPaints, 2);
+        EXPECT_EQ(aChild.aLast, Rectangle(2, 3, 4, 5));
+        aChild.SetUpdateMode(false);
+        aChild.Invalidate();
+        aTop.Update();
+        EXPECT_EQ(aChild.nPaints, 2);
+        aChild.SetUpdateMode(true);
+        WindowSystem::DoPaints();
+        EXPECT_EQ(aChild.nPaints, 3);
+        aChild.Hide();
+        aChild.Invalidate();
+        aTop.Update();
+        EXPECT_EQ(aChild.nPaints, 3);
+    }
+    SetDisplayBackend(nullptr);
+}
