@@ -84,8 +84,10 @@ uint16_t Hyphenator::HyphenateWord(const String& rWord, uint16_t nMinTrail)
         char* pText = Convert(rData.aWord.GetStr(), LEXA_CONV_TO_ENGINE, pHM);
         nResult = pHM->pICspl ? pHM->pICspl(pText, pBlock) : HM_FAILURE;
         nAnswer = (rData.nFlags & HYPH_FLAG_CALLER) ? 2 : 0;
+        // With no user list in the buffer there is nothing to hide: a second call would
+        // hand the engine exactly the same question.
         if (nPass == 0 && !pBlock->aHyphMap[0] && !pBlock->aHyphMap[1] &&
-            !(pBlock->nStatus & LEXA_STATUS_ALTSPELLING))
+            !(pBlock->nStatus & LEXA_STATUS_ALTSPELLING) && pImpl->ppActiveDics[0])
         {
             // Perhaps a user list marks the word as not to be broken: try without them.
             TurnDicOff(true);

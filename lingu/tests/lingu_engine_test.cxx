@@ -234,14 +234,22 @@ TEST_F(LinguEngine, HyphenatesWithinTheMinimumLengths)
 TEST_F(LinguEngine, AFailedFirstHyphenationTriesAgainWithoutTheUserLists)
 {
     ASSERT_TRUE(pSpell->SetActualLanguage(0x0409));
+    auto fnHyphenateCalls = [] {
+        auto aCalls = JournalCalls();
+        std::erase_if(aCalls, [](const LexaJournalEntry& r) { return r.aLang.nCommand != LEXA_CMD_HYPHENATE; });
+        return aCalls;
+    };
+    // Without user lists there is nothing to hide: one call.
+    EXPECT_EQ(pSpell->HyphenateWord("xyzzy", 2), 1);
+    EXPECT_EQ(fnHyphenateCalls().size(), 1u);
+
     uint16_t nPos = pSpell->NewDic("mine.dic", 0x0409, 0);
     pSpell->SetActiveDic(nPos);
     ASSERT_TRUE(pSpell->AddWord(nPos, "hello"));
     LexaJournalClear();
     // No fixture pattern breaks "xyzzy": two passes, the second without the lists.
     EXPECT_EQ(pSpell->HyphenateWord("xyzzy", 2), 1);
-    auto aCalls = JournalCalls();
-    std::erase_if(aCalls, [](const LexaJournalEntry& r) { return r.aLang.nCommand != LEXA_CMD_HYPHENATE; });
+    auto aCalls = fnHyphenateCalls();
     ASSERT_EQ(aCalls.size(), 2u);
     EXPECT_NE(aCalls[0].aLang.pActiveDics, nullptr);
     EXPECT_NE(pSpell->GetImpl()->ppActiveDics[0], nullptr) << "lists shown again";
