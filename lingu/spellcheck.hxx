@@ -78,7 +78,7 @@ private:
     // The options and the two lists: SPELL_OK or SPELL_CHANGE_ALL when they decide, else
     // 0xFFFF.
     uint16_t ApplyOptionsAndLists(const String& rCore);
-    // The word to verify, with the parts split off as step one of a check does.
+    // The word to verify, with the leading and trailing marks split off when asked to.
     String TakeWord(const String& rWord, unsigned char bStrip);
 };
 

@@ -1,4 +1,4 @@
-// Parts of the linguistic services that need no engine: the language table, the spelling
+// What of the linguistic services needs no engine: the language table, the spelling
 // cache, stripping and break maps.
 #include <lingu/hmimpl.hxx>
 #include <lingu/hyphenator.hxx>
