@@ -8,9 +8,8 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
 #include <fcntl.h>
-#include <map>
+#include <poll.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -64,7 +63,6 @@ struct Setup
 };
 
 Setup* pSetup = nullptr;
-std::map<std::string, double> aRates;
 
 AppEvent TheEvent()
 {
@@ -72,14 +70,31 @@ AppEvent TheEvent()
                      DomainAddress{ Empty, 0, Empty, Empty, 0 }, Text, Empty, Empty };
 }
 
-template <typename F> void Measure(benchmark::State& state, const char* name, F once)
+// Reads one small frame, usually with a single read: the daemon writes each frame whole.
+bool TakeFrame(int fd)
+{
+    char buffer[4096];
+    size_t have = 0;
+    while (have < 12 || have < 12 + *reinterpret_cast<uint32_t*>(buffer + 4))
+    {
+        pollfd p{ fd, POLLIN, 0 };
+        if (poll(&p, 1, 2000) != 1)
+            return false;
+        ssize_t n = read(fd, buffer + have, sizeof buffer - have);
+        if (n <= 0)
+            return false;
+        have += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+template <typename F> void Measure(benchmark::State& state, F once)
 {
     if (pSetup == nullptr || !pSetup->ok)
     {
         state.SkipWithError("no portmapper or eventd");
         return;
     }
-    auto start = std::chrono::steady_clock::now();
     int64_t count = 0;
     for (auto _ : state)
     {
@@ -90,15 +105,13 @@ template <typename F> void Measure(benchmark::State& state, const char* name, F 
         }
         ++count;
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    aRates[name] = count / seconds;
     state.SetItemsProcessed(count);
 }
 
 void BM_NullCall(benchmark::State& state)
 {
     struct timeval t{ 25, 0 };
-    Measure(state, "null", [] {
+    Measure(state, [&] {
         return clnt_call(pSetup->client, NULLPROC, XdrProc(xdr_void), nullptr, XdrProc(xdr_void),
                          nullptr, t)
                == RPC_SUCCESS;
@@ -108,10 +121,9 @@ void BM_NullCall(benchmark::State& state)
 void BM_AppEventOverRpc(benchmark::State& state)
 {
     AppEvent ev = TheEvent();
-    Measure(state, "rpc", [&] {
+    Measure(state, [&] {
         bool_t* sent = sendappevent_1(&ev, pSetup->client);
-        Frame f;
-        return sent != nullptr && *sent && ReadFrame(pSetup->cpipe, f);
+        return sent != nullptr && *sent && TakeFrame(pSetup->cpipe);
     });
 }
 
@@ -125,30 +137,69 @@ void BM_AppEventOverFifo(benchmark::State& state)
     payload.resize(xdr_getpos(&x));
     xdr_destroy(&x);
     const std::vector<char> request = MakeFrame(11, 1, payload);
-    Measure(state, "fifo", [&] {
-        Frame event, reply;
-        return WriteAll(pSetup->spipe, request) && ReadFrame(pSetup->cpipe, event)
-               && ReadFrame(pSetup->cret, reply);
+    Measure(state, [&] {
+        return WriteAll(pSetup->spipe, request) && TakeFrame(pSetup->cpipe) && TakeFrame(pSetup->cret);
     });
+}
+// The goal itself: rounds of null calls and of events taken in turn, so that a busy machine
+// slows both alike; reports events per null call for each road.
+void BM_EventsPerNullCall(benchmark::State& state)
+{
+    if (pSetup == nullptr || !pSetup->ok)
+    {
+        state.SkipWithError("no portmapper or eventd");
+        return;
+    }
+    struct timeval t{ 25, 0 };
+    AppEvent ev = TheEvent();
+    std::vector<char> payload(512);
+    XDR x;
+    xdrmem_create(&x, payload.data(), static_cast<u_int>(payload.size()), XDR_ENCODE);
+    xdr_AppEvent(&x, &ev);
+    payload.resize(xdr_getpos(&x));
+    xdr_destroy(&x);
+    const std::vector<char> request = MakeFrame(11, 1, payload);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration nullTime{}, rpcTime{}, fifoTime{};
+    const int round = 200;
+    for (auto _ : state)
+    {
+        auto t0 = Clock::now();
+        for (int i = 0; i < round; ++i)
+            clnt_call(pSetup->client, NULLPROC, XdrProc(xdr_void), nullptr, XdrProc(xdr_void), nullptr, t);
+        auto t1 = Clock::now();
+        for (int i = 0; i < round; ++i)
+        {
+            sendappevent_1(&ev, pSetup->client);
+            TakeFrame(pSetup->cpipe);
+        }
+        auto t2 = Clock::now();
+        for (int i = 0; i < round; ++i)
+        {
+            WriteAll(pSetup->spipe, request);
+            TakeFrame(pSetup->cpipe);
+            TakeFrame(pSetup->cret);
+        }
+        auto t3 = Clock::now();
+        nullTime += t1 - t0;
+        rpcTime += t2 - t1;
+        fifoTime += t3 - t2;
+    }
+    state.counters["rpc_events_per_null"] = std::chrono::duration<double>(nullTime) / rpcTime;
+    state.counters["fifo_events_per_null"] = std::chrono::duration<double>(nullTime) / fifoTime;
 }
 } // namespace
 
-BENCHMARK(BM_NullCall)->MinTime(2.0);
-BENCHMARK(BM_AppEventOverRpc)->MinTime(2.0);
-BENCHMARK(BM_AppEventOverFifo)->MinTime(2.0);
+BENCHMARK(BM_NullCall)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_AppEventOverRpc)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_AppEventOverFifo)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_EventsPerNullCall)->MinTime(4.0)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     pSetup = new Setup;
     benchmark::RunSpecifiedBenchmarks();
-    if (aRates.count("null") && aRates["null"] > 0)
-    {
-        for (const char* road : { "rpc", "fifo" })
-            if (aRates.count(road))
-                printf("events over %s per null call: %.2f (goal at least 0.80)\n", road,
-                       aRates[road] / aRates["null"]);
-    }
     delete pSetup;
     benchmark::Shutdown();
     return 0;

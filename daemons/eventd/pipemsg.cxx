@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@ int32_t nSequence = 1;
 int32_t nLastRequestSequence = 0;
 // Descriptors whose reader let a write time out; they get no further waits.
 std::set<int> aStalledFds;
+// What each FIFO holds, asked once rather than before every write.
+std::map<int, size_t> aCapacities;
 
 const size_t PIPE_PAGE = 4096;
 
@@ -53,9 +56,19 @@ bool WriteFrame(int fd, const char* data, size_t size)
 {
     if (fd < 0)
         return false;
-    int capacity = fcntl(fd, F_GETPIPE_SZ);
-    if (capacity > 0 && static_cast<size_t>(capacity) < size + 2 * PIPE_PAGE)
-        fcntl(fd, F_SETPIPE_SZ, static_cast<int>(size + 2 * PIPE_PAGE));
+    auto known = aCapacities.find(fd);
+    if (known == aCapacities.end())
+    {
+        int capacity = fcntl(fd, F_GETPIPE_SZ);
+        known = aCapacities.emplace(fd, capacity > 0 ? static_cast<size_t>(capacity) : 0).first;
+    }
+    // A frame larger than the FIFO could never go in whole; the FIFO grows to take it.
+    if (known->second < size + 2 * PIPE_PAGE)
+    {
+        int capacity = fcntl(fd, F_SETPIPE_SZ, static_cast<int>(size + 2 * PIPE_PAGE));
+        if (capacity > 0)
+            known->second = static_cast<size_t>(capacity);
+    }
 
     bool stalled = aStalledFds.count(fd) != 0;
     int64_t deadline = pipe_now_ms() + (stalled ? 0 : PIPEMSG_WRITE_TIMEOUT_MS);
@@ -143,6 +156,7 @@ void pipe_discard_pending(int fd)
 void pipe_forget_fd(int fd)
 {
     aStalledFds.erase(fd);
+    aCapacities.erase(fd);
 }
 
 char* pipe_read_message(int fd, uint32_t* length, int32_t* sequence, int64_t deadlineMs)

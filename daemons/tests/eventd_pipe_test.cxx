@@ -204,10 +204,12 @@ TEST_F(PipeProtocol, BrokenRequestsAreDroppedAndTheNextOneIsReadInStep)
         { "announced length beyond the maximum", huge },
         { "payload that does not decode", MakeFrame(11, 9, std::vector<char>(16, '\xff')) },
         { "string longer than the cap", [] {
-              std::vector<char> p(4, 0);
-              const uint32_t len = htonl(70000);
-              memcpy(p.data(), &len, 4);
-              p.resize(4 + 70000, 'a');
+              // The first string of the event announces 70000 bytes, beyond the cap.
+              std::vector<char> p(4 + 70000, 'a');
+              p[0] = 0;
+              p[1] = 1;
+              p[2] = 0x11;
+              p[3] = 0x70;
               return MakeFrame(11, 9, p);
           }() },
     };

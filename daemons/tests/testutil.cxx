@@ -92,12 +92,12 @@ std::vector<char> ReadAvailable(int fd)
 
 std::vector<char> MakeFrame(uint32_t type, int32_t sequence, const std::vector<char>& payload)
 {
-    std::vector<char> out(12);
-    uint32_t length = static_cast<uint32_t>(payload.size());
-    memcpy(&out[0], &type, 4);
-    memcpy(&out[4], &length, 4);
-    memcpy(&out[8], &sequence, 4);
-    out.insert(out.end(), payload.begin(), payload.end());
+    uint32_t header[3] = { type, static_cast<uint32_t>(payload.size()), 0 };
+    memcpy(&header[2], &sequence, 4);
+    std::vector<char> out(sizeof header + payload.size());
+    memcpy(out.data(), header, sizeof header);
+    if (!payload.empty())
+        memcpy(out.data() + sizeof header, payload.data(), payload.size());
     return out;
 }
 
