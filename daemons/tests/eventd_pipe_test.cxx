@@ -336,3 +336,19 @@ TEST(ServerLoop, RequestFifosGoFirstInTableOrderThenRpcSockets)
     localdisconnect_1_svc(&pa, nullptr);
     localdisconnect_1_svc(&pb, nullptr);
 }
+
+TEST(ServerLoop, DescriptorClosedUnderTheLoopLeavesTheSet)
+{
+    testing::internal::CaptureStderr();
+    int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_LT(fd, FD_SETSIZE);
+    FD_SET(fd, &svc_fdset);
+    close(fd);
+    struct timeval none{ 0, 0 };
+    EXPECT_TRUE(eventd_serve_once(eventd_select_width(), &none));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(FD_ISSET(fd, &svc_fdset));
+    EXPECT_NE(err.find("no longer watched"), std::string::npos) << err;
+    EXPECT_TRUE(eventd_serve_once(eventd_select_width(), &none));
+}

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -316,4 +317,43 @@ TEST_F(Registry, RequestsNamingThisMachineAreNotForwardedToItself)
     InfoEvent request{ *addr.A(), 1 };
     EXPECT_EQ(inforequest_1_svc(&request, nullptr), nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(Registry, ConnectThatWouldOverflowTheSelectSetIsRefused)
+{
+    struct rlimit lim;
+    getrlimit(RLIMIT_NOFILE, &lim);
+    lim.rlim_cur = lim.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &lim);
+    if (lim.rlim_cur < FD_SETSIZE + 64)
+        GTEST_SKIP() << "the descriptor limit " << lim.rlim_cur << " does not reach past the select set";
+
+    SleepingProcess app;
+    // Take every free descriptor below FD_SETSIZE, as many earlier connections would.
+    std::vector<int> fillers;
+    for (;;)
+    {
+        int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            break;
+        if (fd >= FD_SETSIZE)
+        {
+            close(fd);
+            break;
+        }
+        fillers.push_back(fd);
+    }
+    testing::internal::CaptureStderr();
+    ConnectReturnEvent* r = Connect(app.Pid(), "late");
+    std::string err = testing::internal::GetCapturedStderr();
+    for (int fd : fillers)
+        close(fd);
+
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(Conn(app.Pid()), nullptr);
+    EXPECT_NE(err.find("descriptor set"), std::string::npos) << err;
+    for (const char* s : { "SPipe", "SRetPipe", "CPipe", "CRetPipe" })
+        EXPECT_NE(access(PipePath(app.Pid(), s).c_str(), F_OK), 0) << s;
+    // With room again, the same process connects.
+    EXPECT_NE(Connect(app.Pid(), "late"), nullptr);
 }
