@@ -18,6 +18,10 @@ namespace
 {
 String aLocalHostName;
 
+// Descriptors below FD_SETSIZE kept free for the RPC library's sockets, which it watches only
+// there; request FIFOs may not take them.
+const int EVENTD_RPC_RESERVE = 64;
+
 const char* const aPipeSuffix[4] = { "SPipe", "SRetPipe", "CPipe", "CRetPipe" };
 
 String* PathOf(Connection* pConn, int nPipe)
@@ -253,7 +257,7 @@ extern "C" ConnectReturnEvent* localconnect_1_svc(ConnectEvent* pArg, struct svc
     pConn->cPipeFd = MoveAboveSelectSet(pConn->cPipeFd);
     pConn->cRetPipeFd = MoveAboveSelectSet(pConn->cRetPipeFd);
 
-    if (pConn->sPipeFd >= FD_SETSIZE)
+    if (pConn->sPipeFd >= FD_SETSIZE - EVENTD_RPC_RESERVE)
     {
         fprintf(stderr, "eventd: no room in the descriptor set for process %d; connect refused\n",
                 pArg->pid);

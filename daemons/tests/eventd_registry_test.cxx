@@ -1,10 +1,12 @@
 // The event daemon's procedures called directly: registry, domains, purging, delivery rules.
+#include "localpeer.hxx"
 #include "pipemsg.hxx"
 #include "registry.hxx"
 #include "testutil.hxx"
 #include "velkview.h"
 #include "xdrproc.hxx"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -356,4 +358,35 @@ TEST_F(Registry, ConnectThatWouldOverflowTheSelectSetIsRefused)
         EXPECT_NE(access(PipePath(app.Pid(), s).c_str(), F_OK), 0) << s;
     // With room again, the same process connects.
     EXPECT_NE(Connect(app.Pid(), "late"), nullptr);
+}
+
+TEST(LocalPeer, OnlyAddressesOfThisHostCountAsLocal)
+{
+    struct Case
+    {
+        int family;
+        const char* text;
+        bool local;
+    };
+    const Case cases[] = {
+        { AF_INET, "127.0.0.1", true },  { AF_INET, "127.8.9.10", true },
+        { AF_INET6, "::1", true },       { AF_INET6, "::ffff:127.0.0.1", true },
+        { AF_INET, "192.0.2.1", false }, { AF_INET6, "2001:db8::1", false },
+        { AF_INET6, "::ffff:192.0.2.1", false },
+    };
+    for (const Case& c : cases)
+    {
+        sockaddr_storage ss{};
+        ss.ss_family = static_cast<sa_family_t>(c.family);
+        void* where = c.family == AF_INET ? static_cast<void*>(&reinterpret_cast<sockaddr_in*>(&ss)->sin_addr)
+                                          : static_cast<void*>(&reinterpret_cast<sockaddr_in6*>(&ss)->sin6_addr);
+        ASSERT_EQ(inet_pton(c.family, c.text, where), 1) << c.text;
+        EXPECT_EQ(IsLocalAddress(reinterpret_cast<sockaddr*>(&ss)), c.local) << c.text;
+    }
+    sockaddr un{};
+    un.sa_family = AF_LOCAL;
+    EXPECT_TRUE(IsLocalAddress(&un));
+    EXPECT_TRUE(IsLocalCaller(nullptr));
+    EXPECT_TRUE(IsHostThisMachine("localhost"));
+    EXPECT_FALSE(IsHostThisMachine("192.0.2.1"));
 }

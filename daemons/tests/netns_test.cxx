@@ -106,6 +106,18 @@ TEST_F(TwoHosts, EventForTheOtherHostArrivesThere)
                &sent);
     EXPECT_EQ(sent, "sent 1\n");
 
+    // The registry takes changes only from its own host: a domain added from the other host is
+    // refused, and an event to it finds nothing.
+    std::string refused;
+    RunCommand("ip netns exec " + nsA + " python3 " + TestDir() + "/rpc_client.py domain-connect "
+                   + HostB + " " + appPid + " 9 2>&1",
+               &refused);
+    EXPECT_EQ(refused, "answered\n");
+    RunCommand("ip netns exec " + nsA + " python3 " + TestDir() + "/rpc_client.py send-event 127.0.0.1 "
+                   + HostB + " " + appPid + " 9 intruded 2>&1",
+               &refused);
+    EXPECT_EQ(refused, "sent 0\n");
+
     std::string out;
     for (int i = 0; i < 100 && out.find("received") == std::string::npos; ++i)
     {

@@ -7,6 +7,7 @@ TCP, encoded and decoded here with the standard library alone.
   rpc_client.py dump HOST
   rpc_client.py wait-event HOST APPNAME DOMAINID SECONDS
   rpc_client.py send-event HOST TOHOST TOPID TODOMAINID TEXT
+  rpc_client.py domain-connect HOST PID DOMAINID
 """
 import os
 import select
@@ -196,6 +197,12 @@ def send_event(host, to_host, to_pid, to_domain, text):
     print("sent", Decoder(c.proc(11, event)).uint(), flush=True)
 
 
+def domain_connect(host, pid, domain_id):
+    c = Client.for_program(host, VELKVIEW, 1)
+    c.proc(3, Encoder().address("", pid, "", "intruder", domain_id).int(1).bytes())
+    print("answered", flush=True)
+
+
 def main(argv):
     cmd = argv[1]
     if cmd == "null":
@@ -209,6 +216,8 @@ def main(argv):
         wait_event(argv[2], argv[3], int(argv[4]), float(argv[5]))
     elif cmd == "send-event":
         send_event(argv[2], argv[3], int(argv[4]), int(argv[5]), argv[6])
+    elif cmd == "domain-connect":
+        domain_connect(argv[2], int(argv[3]), int(argv[4]))
     else:
         raise SystemExit("unknown command " + cmd)
 
