@@ -279,8 +279,8 @@ TEST(Daemons, IndependentClientConnectsSendsAndDumps)
 TEST(Daemons, WithoutAPortmapperStartFailsWithItsMessage)
 {
     // A private network and /run: no portmapper can be reached from there.
-    if (RunCommand("unshare --net --mount true 2>/dev/null") != 0)
-        GTEST_SKIP() << "cannot make a private network namespace here (unshare refused)";
+    if (RunCommand("unshare --net --mount sh -c 'mount -t tmpfs tmpfs /run' 2>/dev/null") != 0)
+        GTEST_SKIP() << "cannot make a private network namespace and /run here (unshare or mount refused)";
     struct Case
     {
         const char* program;

@@ -45,6 +45,10 @@ protected:
 
     void SetUp() override
     {
+        if (RunCommand("unshare --uts --mount --propagation private sh -c 'mount -t tmpfs tmpfs /run' "
+                       "2>/dev/null")
+            != 0)
+            GTEST_SKIP() << "cannot make private node names and /run here (unshare or mount refused)";
         if (RunCommand("ip netns add " + nsA + " 2>/dev/null") != 0)
             GTEST_SKIP() << "cannot make network namespaces here (ip netns add refused)";
         made = true;
