@@ -102,7 +102,13 @@ unsigned short RegisteredPort(unsigned long program, unsigned long version)
 std::string BinaryPath(const char* name)
 {
     const char* dir = getenv("VELK_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/bin/" + name;
+    if (dir != nullptr)
+        return std::string(dir) + "/bin/" + name;
+    // Outside ctest (the benchmarks): the programs sit beside the running one.
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string("./x");
+    return path.substr(0, path.rfind('/') + 1) + name;
 }
 
 PortmapperGuard::PortmapperGuard()
