@@ -104,6 +104,13 @@ TEST_F(TwoHosts, EventForTheOtherHostArrivesThere)
     ASSERT_EQ(line.rfind("READY ", 0), 0u) << line;
     const std::string appPid = line.substr(6, line.find('\n') - 6);
 
+    // A look-up for a domain of the other host is answered by that host's daemon.
+    std::string info;
+    RunCommand("ip netns exec " + nsA + " python3 " + TestDir() + "/rpc_client.py info 127.0.0.1 "
+                   + HostB + " bapp inbox 1 2>&1",
+               &info);
+    EXPECT_EQ(info, "info host=" + HostB + " pid=" + appPid + " app=bapp domain=inbox id=7 kind=1\n");
+
     std::string sent;
     RunCommand("ip netns exec " + nsA + " python3 " + TestDir() + "/rpc_client.py send-event 127.0.0.1 "
                    + HostB + " " + appPid + " 7 across 2>&1",

@@ -8,6 +8,7 @@ TCP, encoded and decoded here with the standard library alone.
   rpc_client.py wait-event HOST APPNAME DOMAINID SECONDS
   rpc_client.py send-event HOST TOHOST TOPID TODOMAINID TEXT
   rpc_client.py domain-connect HOST PID DOMAINID
+  rpc_client.py info HOST TOHOST APPNAME DOMAINNAME KIND
 """
 import os
 import select
@@ -203,6 +204,13 @@ def domain_connect(host, pid, domain_id):
     print("answered", flush=True)
 
 
+def info(host, to_host, app, domain, kind):
+    c = Client.for_program(host, VELKVIEW, 1)
+    d = Decoder(c.proc(10, Encoder().address(to_host, 0, app, domain, 0).int(kind).bytes()))
+    addr, found_kind = d.address(), d.int()
+    print("info host=%s pid=%d app=%s domain=%s id=%d kind=%d" % (addr + (found_kind,)), flush=True)
+
+
 def main(argv):
     cmd = argv[1]
     if cmd == "null":
@@ -216,6 +224,8 @@ def main(argv):
         wait_event(argv[2], argv[3], int(argv[4]), float(argv[5]))
     elif cmd == "send-event":
         send_event(argv[2], argv[3], int(argv[4]), int(argv[5]), argv[6])
+    elif cmd == "info":
+        info(argv[2], argv[3], argv[4], argv[5], int(argv[6]))
     elif cmd == "domain-connect":
         domain_connect(argv[2], int(argv[3]), int(argv[4]))
     else:
