@@ -1,6 +1,7 @@
 #include <qel/bitmap.hxx>
 
 #include <cstddef>
+#include <cstring>
 
 Bitmap::Bitmap(const Size& rSizePixel, uint16_t nBits)
 {
@@ -48,6 +49,30 @@ void Bitmap::SetPixelValue(uint32_t x, uint32_t y, uint32_t nValue)
         aIndexPixels[n] = uint8_t(nValue & ((1u << nBitCount) - 1));
     else
         aRGBPixels[n] = nValue & 0xFFFFFF;
+}
+
+void Bitmap::SetPixelRow(uint32_t y, const uint8_t* pValues)
+{
+    if (y >= nHeight || nBitCount > 8)
+        return;
+    uint8_t* pRow = aIndexPixels.data() + size_t(y) * nWidth;
+    if (nBitCount == 8)
+    {
+        std::memcpy(pRow, pValues, nWidth);
+        return;
+    }
+    const uint8_t nMask = uint8_t((1u << nBitCount) - 1);
+    for (uint32_t x = 0; x < nWidth; x++)
+        pRow[x] = pValues[x] & nMask;
+}
+
+void Bitmap::SetPixelRowRGB(uint32_t y, const uint32_t* pValues)
+{
+    if (y >= nHeight || nBitCount != 24)
+        return;
+    uint32_t* pRow = aRGBPixels.data() + size_t(y) * nWidth;
+    for (uint32_t x = 0; x < nWidth; x++)
+        pRow[x] = pValues[x] & 0xFFFFFF;
 }
 
 uint32_t Bitmap::GetPixelRGB(uint32_t x, uint32_t y) const

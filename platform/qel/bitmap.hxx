@@ -39,6 +39,11 @@ public:
     // The stored value: the palette index, or 0x00RRGGBB at 24 bits. 0 outside the bitmap.
     uint32_t GetPixelValue(uint32_t x, uint32_t y) const;
     void SetPixelValue(uint32_t x, uint32_t y, uint32_t nValue);
+    // A whole row y (top row 0) at once, for readers that fill a bitmap: nWidth values, each
+    // stored as SetPixelValue would store it. SetPixelRow is for 1, 4 and 8 bits (one value a
+    // byte), SetPixelRowRGB for 24 bits; a row outside the bitmap or the other depth does nothing.
+    void SetPixelRow(uint32_t y, const uint8_t* pValues);
+    void SetPixelRowRGB(uint32_t y, const uint32_t* pValues);
     // The colour of a pixel as 0x00RRGGBB, through the palette when there is one.
     uint32_t GetPixelRGB(uint32_t x, uint32_t y) const;
     Color GetPixelColor(uint32_t x, uint32_t y) const { return Color::FromRGB(GetPixelRGB(x, y)); }

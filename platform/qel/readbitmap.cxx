@@ -3,6 +3,7 @@
 #include <tulk/stream.hxx>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -27,6 +28,25 @@ bool Fail(QelStream& rStream)
     if (!IsStreamError(rStream.GetError()))
         rStream.SetError(STREAM_ERROR_FORMAT);
     return false;
+}
+
+// The leftmost pixel is the most significant bit, or nibble, of the first byte.
+void UnpackBits(const uint8_t* pPacked, uint32_t nWidth, uint8_t* pValues)
+{
+    for (uint32_t x = 0; x < nWidth; ++x)
+        pValues[x] = (pPacked[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+void UnpackNibbles(const uint8_t* pPacked, uint32_t nWidth, uint8_t* pValues)
+{
+    uint32_t x = 0;
+    for (; x + 1 < nWidth; x += 2)
+    {
+        pValues[x] = pPacked[x >> 1] >> 4;
+        pValues[x + 1] = pPacked[x >> 1] & 0x0F;
+    }
+    if (x < nWidth)
+        pValues[x] = pPacked[x >> 1] >> 4;
 }
 
 // Bytes left between the position and the end, leaving the position where it was.
@@ -125,30 +145,38 @@ bool ReadBitmap(QelStream& rStream, Bitmap& rBitmap, bool bFileHeader, bool /*bM
     // A bitmap without width has rows of no bytes: nothing to read, however many.
     uint32_t nRows = nW ? nH : 0;
     std::vector<uint8_t> aRow(nRows ? static_cast<size_t>(nRowBytes) : 0);
+    // The row as the bitmap takes it, one value a pixel; an 8-bit row already is that.
+    std::vector<uint8_t> aValues(nRows && (nBits == 1 || nBits == 4) ? nW : 0);
+    std::vector<uint32_t> aRGB(nRows && nBits == 24 ? nW : 0);
     for (uint32_t nRow = 0; nRow < nRows; ++nRow)
     {
         if (!ReadExact(rStream, aRow.data(), uint32_t(nRowBytes)))
             return Fail(rStream);
         uint32_t y = bTopDown ? nRow : nH - 1 - nRow;
         const uint8_t* p = aRow.data();
-        for (uint32_t x = 0; x < nW; ++x)
+        switch (nBits)
         {
-            uint32_t nValue;
-            switch (nBits)
-            {
-            case 1: nValue = (p[x >> 3] >> (7 - (x & 7))) & 1; break;
-            case 4: nValue = (x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4); break;
-            case 8: nValue = p[x]; break;
-            default:
-                nValue = (uint32_t(p[3 * x + 2]) << 16) | (uint32_t(p[3 * x + 1]) << 8) | p[3 * x];
-                break;
-            }
-            aNew.SetPixelValue(x, y, nValue);
+        case 1:
+            UnpackBits(p, nW, aValues.data());
+            aNew.SetPixelRow(y, aValues.data());
+            break;
+        case 4:
+            UnpackNibbles(p, nW, aValues.data());
+            aNew.SetPixelRow(y, aValues.data());
+            break;
+        case 8:
+            aNew.SetPixelRow(y, p);
+            break;
+        default:
+            for (uint32_t x = 0; x < nW; ++x)
+                aRGB[x] = (uint32_t(p[3 * x + 2]) << 16) | (uint32_t(p[3 * x + 1]) << 8) | p[3 * x];
+            aNew.SetPixelRowRGB(y, aRGB.data());
+            break;
         }
     }
     if (IsStreamError(rStream.GetError()))
         return false;
     // A 0 by 0 bitmap is valid data and gives an empty bitmap.
-    rBitmap = aNew;
+    rBitmap = std::move(aNew);
     return true;
 }
