@@ -91,12 +91,12 @@ bool PortmapperAnswers()
     return RunCommand("rpcinfo -p 127.0.0.1 >/dev/null 2>&1") == 0;
 }
 
-unsigned short RegisteredPort(unsigned long program, unsigned long version)
+unsigned short RegisteredPort(unsigned long program, unsigned long version, bool bUdp)
 {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return pmap_getport(&addr, program, version, IPPROTO_TCP);
+    return pmap_getport(&addr, program, version, bUdp ? IPPROTO_UDP : IPPROTO_TCP);
 }
 
 std::string BinaryPath(const char* name)

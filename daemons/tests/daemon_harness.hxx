@@ -8,8 +8,8 @@
 #include <vector>
 
 bool PortmapperAnswers();
-// Port of a program registered with the local portmapper over TCP, 0 when none.
-unsigned short RegisteredPort(unsigned long program, unsigned long version);
+// Port of a program registered with the local portmapper (TCP unless told), 0 when none.
+unsigned short RegisteredPort(unsigned long program, unsigned long version, bool bUdp = false);
 std::string BinaryPath(const char* name);
 
 class PortmapperGuard

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -220,6 +221,24 @@ TEST(Daemons, BadRequestsAreAnsweredAndLeaveTheDaemonsServing)
             send(s, junk, sizeof junk, MSG_NOSIGNAL);
             close(s);
         }
+    }
+    // Datagrams: too short for a call, a call with a cut-off argument, and noise.
+    for (unsigned long program : { (unsigned long)VELKVIEW, (unsigned long)QELPORTMAP })
+    {
+        unsigned short port = RegisteredPort(program, 1, true);
+        ASSERT_NE(port, 0);
+        int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const uint32_t cutOff[] = { htonl(7), 0, htonl(2), htonl(static_cast<uint32_t>(program)), htonl(1),
+                                    htonl(program == VELKVIEW ? 11u : 1u), 0, 0, 0, 0, htonl(1000) };
+        std::vector<char> noise(1400, '\x5a');
+        sendto(s, "\x01\x02", 2, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        sendto(s, cutOff, sizeof cutOff, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        sendto(s, noise.data(), noise.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        close(s);
     }
     EXPECT_EQ(Python("null 127.0.0.1"), "ok\n");
     ClientHandle h(QELPORTMAP, QELPORTMAPVERSION);
