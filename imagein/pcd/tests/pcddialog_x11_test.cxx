@@ -1,0 +1,197 @@
+// The resolution dialog on a real X server: it comes up as a window with its title, a radio
+// button clicked from outside the process and then OK store that button's value.
+
+#include <qel/x11/tests/xvfbserver.hxx>
+#include <qel/x11/x11backend.hxx>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <imagein/pcd/pcddialog.hxx>
+#include <imagein/pcd/pcdread.hxx>
+#include <qel/control.hxx>
+#include <qel/dialog.hxx>
+#include <qel/displaybackend.hxx>
+#include <qel/testscript.hxx>
+#include <qel/timer.hxx>
+#include <tulk/config.hxx>
+
+namespace
+{
+// Runs a tool without blocking the dialog's loop.
+class ToolRun
+{
+public:
+    explicit ToolRun(const std::string& rDisplay) : aDisplay(rDisplay) {}
+    ~ToolRun()
+    {
+        if (nPid > 0 && !bEnded)
+            WaitTool(nPid);
+    }
+    void Start(const std::vector<std::string>& rArgs)
+    {
+        if (nPid > 0 && !bEnded)
+            WaitTool(nPid);
+        nPid = StartTool(rArgs, aDisplay);
+        bEnded = false;
+        nStatus = -1;
+    }
+    bool EndedWell()
+    {
+        if (!bEnded && nPid > 0)
+            bEnded = ToolEnded(nPid, &nStatus);
+        return bEnded && nStatus == 0;
+    }
+
+private:
+    std::string aDisplay;
+    pid_t nPid = -1;
+    bool bEnded = false;
+    int nStatus = -1;
+};
+
+// Steps through the running dialog every few milliseconds; after 20 seconds it gives up and
+// ends the dialog with -1, so that no test hangs.
+class Stepper : public AutoTimer
+{
+public:
+    Stepper(ModalDialog& rDialog, std::function<bool()> aStep)
+        : rDlg(rDialog), aDo(std::move(aStep)),
+          aDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(20))
+    {
+        SetTimeout(20);
+        Start();
+    }
+    void Timeout() override
+    {
+        if (aDo())
+            Stop();
+        else if (std::chrono::steady_clock::now() > aDeadline)
+        {
+            Stop();
+            rDlg.EndDialog(-1);
+        }
+    }
+
+private:
+    ModalDialog& rDlg;
+    std::function<bool()> aDo;
+    std::chrono::steady_clock::time_point aDeadline;
+};
+
+template <class T> T* ControlOf(Window& rDialog, size_t nIndex = 0)
+{
+    for (uint16_t i = 0; i < rDialog.GetChildCount(); i++)
+        if (T* p = dynamic_cast<T*>(rDialog.GetChild(i)))
+            if (nIndex-- == 0)
+                return p;
+    return nullptr;
+}
+
+// Kept in the test's build folder, to look at when the dialog looks wrong.
+void WritePpm(const RgbPicture& rPicture, const char* pPath)
+{
+    FILE* pFile = std::fopen(pPath, "wb");
+    if (pFile == nullptr)
+        return;
+    std::fprintf(pFile, "P6\n%d %d\n255\n", rPicture.nWidth, rPicture.nHeight);
+    for (uint32_t nRGB : rPicture.aPixels)
+    {
+        unsigned char a[3] = {uint8_t(nRGB >> 16), uint8_t(nRGB >> 8), uint8_t(nRGB)};
+        std::fwrite(a, 1, 3, pFile);
+    }
+    std::fclose(pFile);
+}
+
+TEST(PCDDialogX11Test, ClickedResolutionAndOKAreStored)
+{
+    XvfbServer aServer;
+    ASSERT_TRUE(aServer.Start()) << aServer.GetError();
+    const std::string aDisplay = aServer.GetDisplayName();
+    setenv("DISPLAY", aDisplay.c_str(), 1);
+    unsetenv("QEL_DISPLAY");
+    ASSERT_STREQ(GetDisplayBackend()->GetName(), "x11");
+    X11Backend* pBackend = static_cast<X11Backend*>(GetDisplayBackend());
+
+    TempDir aTemp;
+    Config aConfig(String((aTemp.GetPath() + "/import.cfg").c_str()));
+    WorkWindow aParent(nullptr);
+
+    enum { APPEAR, CLICK_RADIO, CLICK_OK, DONE } eState = APPEAR;
+    bool bTitleFound = false;
+    bool bPreselectedBase = false;
+    bool bShotMatches = false;
+    ToolRun aInput(aDisplay);
+    std::unique_ptr<Stepper> pStepper;
+
+    auto ClickAt = [&](ModalDialog& r, Window& rControl) {
+        // Inside the control, where its mark or its face is.
+        Point aAt = rControl.GetPosPixel() + Point(8, rControl.GetSizePixel().Height() / 2);
+        aInput.Start({"xdotool", "mousemove", "--window", std::to_string(pBackend->GetAreaWindowId(r.GetFrameId())),
+                      std::to_string(aAt.X()), std::to_string(aAt.Y()), "click", "1"});
+    };
+
+    DialogScript::OnDialog(DLG_PCD_RESOLUTION, [&](ModalDialog& r) {
+        pStepper = std::make_unique<Stepper>(r, [&] {
+            switch (eState)
+            {
+            case APPEAR:
+            {
+                if (!r.GetFrameId() || !pBackend->IsFrameExposed(r.GetFrameId()))
+                    return false;
+                pBackend->Sync();
+                RgbPicture aShot;
+                if (!Screenshot(aDisplay, pBackend->GetShellWindowId(r.GetFrameId()), aTemp.GetPath(), aShot))
+                    return false;
+                Size aSize = r.GetOutputSizePixel();
+                if (aShot.nWidth != aSize.Width() || aShot.nHeight != aSize.Height())
+                    return false;
+                int nWrong = 0;
+                for (int32_t y = 0; y < aSize.Height(); ++y)
+                    for (int32_t x = 0; x < aSize.Width(); ++x)
+                        nWrong += aShot.Get(x, y) != r.GetPixelRGB(x, y);
+                // A paint may still be on its way to the server.
+                if (nWrong != 0)
+                    return false;
+                bShotMatches = true;
+                WritePpm(aShot, "pcddialog_x11.ppm");
+                std::string aIds = aTemp.GetPath() + "/ids";
+                bTitleFound = RunTool({"xdotool", "search", "--name", "^PhotoCD Import$"}, aDisplay, aIds.c_str()) == 0;
+                bPreselectedBase = ControlOf<RadioButton>(r, 2)->IsChecked();
+                ClickAt(r, *ControlOf<RadioButton>(r, 0));
+                eState = CLICK_RADIO;
+                return false;
+            }
+            case CLICK_RADIO:
+                if (!aInput.EndedWell() || !ControlOf<RadioButton>(r, 0)->IsChecked())
+                    return false;
+                ClickAt(r, *ControlOf<OKButton>(r));
+                eState = CLICK_OK;
+                return false;
+            case CLICK_OK:
+                if (!aInput.EndedWell())
+                    return false;
+                eState = DONE;
+                return true;
+            case DONE:
+                break;
+            }
+            return true;
+        });
+    });
+
+    EXPECT_TRUE(DoImportDialog(&aParent, &aConfig));
+    DialogScript::Clear();
+    EXPECT_TRUE(bShotMatches);
+    EXPECT_TRUE(bTitleFound);
+    EXPECT_TRUE(bPreselectedBase);
+    EXPECT_STREQ(aConfig.ReadKey(String(PCD_RESOLUTION_KEY)).GetStr(), "BASE/16");
+}
+}
