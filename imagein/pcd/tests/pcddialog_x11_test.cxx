@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -194,4 +197,80 @@ TEST(PCDDialogX11Test, ClickedResolutionAndOKAreStored)
     EXPECT_TRUE(bPreselectedBase);
     EXPECT_STREQ(aConfig.ReadKey(String(PCD_RESOLUTION_KEY)).GetStr(), "BASE/16");
 }
+}
+
+namespace
+{
+bool WaitForExit(pid_t nPid, int nSeconds, int& rStatus)
+{
+    auto aDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    while (std::chrono::steady_clock::now() < aDeadline)
+    {
+        if (ToolEnded(nPid, &rStatus))
+            return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+std::string ReadFile(const std::string& rPath)
+{
+    std::string aText;
+    if (FILE* pFile = std::fopen(rPath.c_str(), "rb"))
+    {
+        char aBuf[512];
+        size_t n;
+        while ((n = std::fread(aBuf, 1, sizeof aBuf, pFile)) > 0)
+            aText.append(aBuf, n);
+        std::fclose(pFile);
+    }
+    return aText;
+}
+}
+
+// The filter's way to the options, played by grfimport in a process of its own: a user
+// picks Base/4 and confirms, and the file holds the choice when the program ends.
+TEST(PCDDialogX11Test, OptionsOfTheImportToolAreKeptInItsConfiguration)
+{
+    const char* pBinary = std::getenv("VELK_BINARY_DIR");
+    ASSERT_NE(pBinary, nullptr);
+    XvfbServer aServer;
+    ASSERT_TRUE(aServer.Start()) << aServer.GetError();
+    const std::string aDisplay = aServer.GetDisplayName();
+    TempDir aTemp;
+    const std::string aConfig = aTemp.GetPath() + "/import.cfg";
+
+    pid_t nPid = StartTool({std::string(pBinary) + "/bin/grfimport", "--config", aConfig, "--dialog", "pcdread"},
+                           aDisplay);
+    ASSERT_GT(nPid, 0);
+    std::string aIds = aTemp.GetPath() + "/ids";
+    std::string aWindow;
+    for (int i = 0; i < 200 && aWindow.empty(); i++)
+    {
+        if (RunTool({"xdotool", "search", "--onlyvisible", "--name", "^PhotoCD Import$"}, aDisplay, aIds.c_str()) == 0)
+        {
+            std::string aFound = ReadFile(aIds);
+            aWindow = aFound.substr(0, aFound.find('\n'));
+        }
+        else
+            usleep(100000);
+    }
+    EXPECT_FALSE(aWindow.empty());
+    if (!aWindow.empty())
+    {
+        // Radio button 2, then OK, where the resource file puts them.
+        EXPECT_EQ(RunTool({"xdotool", "mousemove", "--window", aWindow, "26", "62", "click", "1", "mousemove",
+                           "--window", aWindow, "230", "23", "click", "1"},
+                          aDisplay),
+                  0);
+    }
+    int nStatus = -1;
+    if (!WaitForExit(nPid, 20, nStatus))
+    {
+        kill(nPid, SIGTERM);
+        nStatus = WaitTool(nPid);
+        ADD_FAILURE() << "grfimport did not end";
+    }
+    EXPECT_EQ(nStatus, 0);
+    EXPECT_NE(ReadFile(aConfig).find("PCD-IMPORT-RESOLUTION=BASE/4\n"), std::string::npos) << ReadFile(aConfig);
 }

@@ -2,9 +2,12 @@
 // GraphicImport and writes the picture it gives as a PAM file.
 //
 //   grfimport [--config FILE] MODULE INPUT OUTPUT
+//   grfimport --config FILE --dialog MODULE
 //
 // MODULE is a module name (gifread: libgifread.so through the loader's search) or a path to
 // the library. Exit status 0 when the import succeeded, else 1 with a reason on stderr.
+// --dialog shows the module's import options (its DoImportDialog) for the configuration
+// instead, as the filter does when the user asks for them: 0 when they were confirmed.
 
 #include <climits>
 #include <cstdio>
@@ -15,6 +18,8 @@
 #include <unistd.h>
 
 #include <imagein/importentry.hxx>
+#include <qel/dialog.hxx>
+#include <qel/displaybackend.hxx>
 #include <qel/graphic.hxx>
 #include <tulk/config.hxx>
 #include <tulk/library.hxx>
@@ -122,11 +127,18 @@ int main(int argc, char** argv)
         pConfigFile = argv[nArg + 1];
         nArg += 2;
     }
-    if (argc - nArg != 3)
-        return Fail("usage: grfimport [--config FILE] MODULE INPUT OUTPUT");
+    bool bDialog = false;
+    if (pConfigFile != nullptr && nArg < argc && std::strcmp(argv[nArg], "--dialog") == 0)
+    {
+        bDialog = true;
+        nArg++;
+    }
+    if (argc - nArg != (bDialog ? 1 : 3))
+        return Fail("usage: grfimport [--config FILE] MODULE INPUT OUTPUT\n"
+                    "       grfimport --config FILE --dialog MODULE");
     const char* pModule = argv[nArg];
-    const char* pInput = argv[nArg + 1];
-    const char* pOutput = argv[nArg + 2];
+    const char* pInput = bDialog ? "" : argv[nArg + 1];
+    const char* pOutput = bDialog ? "" : argv[nArg + 2];
 
     std::string aLibraryName;
     bool bTakesConfig = false;
@@ -145,6 +157,23 @@ int main(int argc, char** argv)
     if (!pLibrary->ModulFound())
         return Fail("cannot load " + aLibraryName + ": " + pLibrary->GetErrorText().GetStr());
     Library& aLibrary = *pLibrary;
+    if (bDialog)
+    {
+        typedef bool (*DoImportDialogFunc)(Window* pParent, Config* pConfig);
+        void* pDialog = aLibrary.GetFunction(String("DoImportDialog"));
+        if (pDialog == nullptr)
+            return Fail(aLibraryName + " has no import options");
+        // Without a display nobody could ever answer the dialog.
+        if (std::strcmp(GetDisplayBackend()->GetName(), "headless") == 0)
+            return Fail("no display to show the import options on (DISPLAY)");
+        Config aConfig{String(pConfigFile)};
+        WorkWindow aParent(nullptr);
+        if (!reinterpret_cast<DoImportDialogFunc>(pDialog)(&aParent, &aConfig))
+            return Fail("import options not confirmed");
+        if (!aConfig.Flush())
+            return Fail(std::string("cannot write the configuration ") + pConfigFile);
+        return 0;
+    }
     void* pEntry = aLibrary.GetFunction(String("GraphicImport"));
     if (pEntry == nullptr)
         return Fail(aLibraryName + " has no GraphicImport");
