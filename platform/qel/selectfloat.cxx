@@ -176,8 +176,7 @@ int32_t SelectFloat::Run(Window* pOwner, const Point& rPos, const std::vector<Se
     Window* pOwnerTop = pOwner ? pOwner->GetTopLevel() : nullptr;
     SelectFloatWindow aFloat(pOwnerTop, rItems, bMnemonics);
     aFloat.SetSizePixel(aFloat.CalcSize(nMinWidth));
-    if (pOwner)
-        aFloat.SetPosPixel(pOwnerTop->GetPosPixel() + pOwner->OutputToScreenPixel(rPos));
+    aFloat.SetPosPixel(pOwner ? pOwnerTop->GetPosPixel() + pOwner->OutputToScreenPixel(rPos) : rPos);
     aFloat.Show();
     WindowSystem::PushModal(&aFloat);
     EventLoop::RunUntil(aFloat.bDone);
