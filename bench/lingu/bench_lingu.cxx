@@ -1,7 +1,9 @@
 // Spelling and hyphenation through libverbo312 and the engine, each beside the library that
 // backs it, on the same words in the same run: the words of a real running text (the GPL
-// version 3 that Debian ships) and the distinct words of that text. Goals: at least 1.5 times
-// hunspell's rate on running text, at most 1.2 times slower on distinct words.
+// version 3 that Debian ships) and the distinct words of that text. Both sides are asked for
+// the same work: SpellWord fetches suggestions for every wrong word it meets, so hunspell does
+// too; the hyphenator lower-cases the word, honours the patterns' minimum lengths and gives the
+// word with its breaks, so libhyphen does too. The ratios and their goals are printed at the end.
 #include <lingu/spellcheck.hxx>
 
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -65,19 +68,22 @@ const std::vector<std::string>& DistinctWords()
     return aWords;
 }
 
+std::vector<std::string> Correct(const std::vector<std::string>& rWords)
+{
+    Hunhandle* pHandle = Hunspell_create(AFF, DIC);
+    std::vector<std::string> a;
+    for (const std::string& r : rWords)
+        if (Hunspell_spell(pHandle, r.c_str()))
+            a.push_back(r);
+    Hunspell_destroy(pHandle);
+    return a;
+}
+
 // The running text without the words hunspell rejects: the verdicts alone, with no
 // suggestions on either side.
 const std::vector<std::string>& CorrectRunningText()
 {
-    static const std::vector<std::string> aWords = [] {
-        Hunhandle* pHandle = Hunspell_create(AFF, DIC);
-        std::vector<std::string> a;
-        for (const std::string& r : RunningText())
-            if (Hunspell_spell(pHandle, r.c_str()))
-                a.push_back(r);
-        Hunspell_destroy(pHandle);
-        return a;
-    }();
+    static const std::vector<std::string> aWords = Correct(RunningText());
     return aWords;
 }
 
@@ -101,6 +107,70 @@ SpellCheck* MakeSpellCheck(benchmark::State& rState)
     return p;
 }
 
+// One pass over the words on each side; kept out of line so that a profiler can count the
+// instructions of a pass apart from the setting up.
+[[gnu::noinline]] void SpellCheckPass(SpellCheck& rSpell, const std::vector<String>& rWords)
+{
+    for (const String& r : rWords)
+        benchmark::DoNotOptimize(rSpell.SpellWord(r, 1));
+}
+
+[[gnu::noinline]] void HunspellSpellPass(Hunhandle* pHandle, const std::vector<std::string>& rWords)
+{
+    for (const std::string& r : rWords)
+        benchmark::DoNotOptimize(Hunspell_spell(pHandle, r.c_str()));
+}
+
+// The same work as SpellWord: a verdict, and suggestions for a wrong word.
+[[gnu::noinline]] void HunspellSuggestPass(Hunhandle* pHandle, const std::vector<std::string>& rWords)
+{
+    for (const std::string& r : rWords)
+        if (!Hunspell_spell(pHandle, r.c_str()))
+        {
+            char** ppList = nullptr;
+            int n = Hunspell_suggest(pHandle, &ppList, r.c_str());
+            benchmark::DoNotOptimize(n);
+            Hunspell_free_list(pHandle, &ppList, n);
+        }
+}
+
+[[gnu::noinline]] void HyphenatorPass(SpellCheck& rSpell, const std::vector<String>& rWords)
+{
+    for (const String& r : rWords)
+    {
+        benchmark::DoNotOptimize(rSpell.HyphenateWord(r, 2));
+        benchmark::DoNotOptimize(rSpell.GetExpHyphenatedWord());
+    }
+}
+
+// The same work as the hyphenator: the patterns are lower case, the minimum lengths are the
+// patterns' own, and the answer is the word with its breaks.
+[[gnu::noinline]] void LibhyphenPass(HyphenDict* pDict, const std::vector<std::string>& rWords)
+{
+    for (const std::string& r : rWords)
+    {
+        std::string aLower(r);
+        for (char& c : aLower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const int nLen = static_cast<int>(aLower.size());
+        std::vector<char> aHyphens(aLower.size() + 5);
+        std::vector<char> aOut(aLower.size() * 2 + 1);
+        char** pRep = nullptr;
+        int* pPos = nullptr;
+        int* pCut = nullptr;
+        benchmark::DoNotOptimize(hnj_hyphen_hyphenate3(pDict, aLower.c_str(), nLen, aHyphens.data(), aOut.data(),
+                                                       &pRep, &pPos, &pCut, 0, 0, 0, 0));
+        if (pRep)
+        {
+            for (int i = 0; i < nLen; ++i)
+                std::free(pRep[i]);
+            std::free(pRep);
+            std::free(pPos);
+            std::free(pCut);
+        }
+    }
+}
+
 void SpellCheckWords(benchmark::State& rState, const std::vector<std::string>& rWords)
 {
     std::unique_ptr<SpellCheck> pSpell(MakeSpellCheck(rState));
@@ -108,45 +178,28 @@ void SpellCheckWords(benchmark::State& rState, const std::vector<std::string>& r
         return;
     std::vector<String> aWords = AsStrings(rWords);
     for (auto _ : rState)
-        for (const String& r : aWords)
-            benchmark::DoNotOptimize(pSpell->SpellWord(r, 1));
+        SpellCheckPass(*pSpell, aWords);
     rState.SetItemsProcessed(int64_t(rState.iterations()) * int64_t(aWords.size()));
 }
 
-void HunspellSpell(benchmark::State& rState, const std::vector<std::string>& rWords)
+void HunspellWords(benchmark::State& rState, const std::vector<std::string>& rWords, bool bSuggest)
 {
     Hunhandle* pHandle = Hunspell_create(AFF, DIC);
     for (auto _ : rState)
-        for (const std::string& r : rWords)
-            benchmark::DoNotOptimize(Hunspell_spell(pHandle, r.c_str()));
-    rState.SetItemsProcessed(int64_t(rState.iterations()) * int64_t(rWords.size()));
-    Hunspell_destroy(pHandle);
-}
-
-// The same work as SpellWord: a verdict, and suggestions for a wrong word.
-void HunspellWords(benchmark::State& rState, const std::vector<std::string>& rWords)
-{
-    Hunhandle* pHandle = Hunspell_create(AFF, DIC);
-    for (auto _ : rState)
-        for (const std::string& r : rWords)
-            if (!Hunspell_spell(pHandle, r.c_str()))
-            {
-                char** ppList = nullptr;
-                int n = Hunspell_suggest(pHandle, &ppList, r.c_str());
-                benchmark::DoNotOptimize(n);
-                Hunspell_free_list(pHandle, &ppList, n);
-            }
+        if (bSuggest)
+            HunspellSuggestPass(pHandle, rWords);
+        else
+            HunspellSpellPass(pHandle, rWords);
     rState.SetItemsProcessed(int64_t(rState.iterations()) * int64_t(rWords.size()));
     Hunspell_destroy(pHandle);
 }
 
 void BM_SpellCheck_RunningText(benchmark::State& rState) { SpellCheckWords(rState, RunningText()); }
-void BM_HunspellSpell_RunningText(benchmark::State& rState) { HunspellSpell(rState, RunningText()); }
-void BM_HunspellSuggest_RunningText(benchmark::State& rState) { HunspellWords(rState, RunningText()); }
+void BM_HunspellSuggest_RunningText(benchmark::State& rState) { HunspellWords(rState, RunningText(), true); }
 void BM_SpellCheck_CorrectRunningText(benchmark::State& rState) { SpellCheckWords(rState, CorrectRunningText()); }
-void BM_HunspellSpell_CorrectRunningText(benchmark::State& rState) { HunspellSpell(rState, CorrectRunningText()); }
+void BM_HunspellSpell_CorrectRunningText(benchmark::State& rState) { HunspellWords(rState, CorrectRunningText(), false); }
 void BM_SpellCheck_DistinctWords(benchmark::State& rState) { SpellCheckWords(rState, DistinctWords()); }
-void BM_HunspellSuggest_DistinctWords(benchmark::State& rState) { HunspellWords(rState, DistinctWords()); }
+void BM_HunspellSuggest_DistinctWords(benchmark::State& rState) { HunspellWords(rState, DistinctWords(), true); }
 
 void BM_Hyphenator_DistinctWords(benchmark::State& rState)
 {
@@ -155,11 +208,7 @@ void BM_Hyphenator_DistinctWords(benchmark::State& rState)
         return;
     std::vector<String> aWords = AsStrings(DistinctWords());
     for (auto _ : rState)
-        for (const String& r : aWords)
-        {
-            benchmark::DoNotOptimize(pSpell->HyphenateWord(r, 2));
-            benchmark::DoNotOptimize(pSpell->GetExpHyphenatedWord());
-        }
+        HyphenatorPass(*pSpell, aWords);
     rState.SetItemsProcessed(int64_t(rState.iterations()) * int64_t(aWords.size()));
 }
 
@@ -171,33 +220,57 @@ void BM_Libhyphen_DistinctWords(benchmark::State& rState)
         rState.SkipWithError("no hyphenation patterns");
         return;
     }
-    const std::vector<std::string>& rWords = DistinctWords();
     for (auto _ : rState)
-        for (const std::string& r : rWords)
-        {
-            std::vector<char> aHyphens(r.size() + 5);
-            std::vector<char> aOut(r.size() * 2 + 1);
-            char** pRep = nullptr;
-            int* pPos = nullptr;
-            int* pCut = nullptr;
-            benchmark::DoNotOptimize(hnj_hyphen_hyphenate2(pDict, r.c_str(), int(r.size()), aHyphens.data(),
-                                                           aOut.data(), &pRep, &pPos, &pCut));
-            if (pRep)
-            {
-                for (size_t i = 0; i < r.size(); ++i)
-                    std::free(pRep[i]);
-                std::free(pRep);
-                std::free(pPos);
-                std::free(pCut);
-            }
-        }
-    rState.SetItemsProcessed(int64_t(rState.iterations()) * int64_t(rWords.size()));
+        LibhyphenPass(pDict, DistinctWords());
+    rState.SetItemsProcessed(int64_t(rState.iterations()) * int64_t(DistinctWords().size()));
     hnj_hyphen_free(pDict);
+}
+
+// Keeps every benchmark's rate so that the goals can be judged once all have run.
+class GoalReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& rRuns) override
+    {
+        for (const Run& r : rRuns)
+        {
+            auto it = r.counters.find("items_per_second");
+            if (!r.error_occurred && it != r.counters.end())
+                m_aRates[r.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(rRuns);
+    }
+
+    // nGoal > 0: ours must be at least nGoal times as fast; nGoal < 0: at most -nGoal times slower.
+    void PrintRatio(const char* pWhat, const std::string& rOurs, const std::string& rPeer, double nGoal) const
+    {
+        auto itOurs = m_aRates.find(rOurs);
+        auto itPeer = m_aRates.find(rPeer);
+        if (itOurs == m_aRates.end() || itPeer == m_aRates.end() || itPeer->second <= 0 || itOurs->second <= 0)
+        {
+            std::printf("%-58s not measured\n", pWhat);
+            return;
+        }
+        const double nFaster = itOurs->second / itPeer->second;
+        if (nGoal > 0)
+            std::printf("%-58s %5.2fx as fast   (goal: at least %.1fx)  %s\n", pWhat, nFaster, nGoal,
+                        nFaster >= nGoal ? "met" : "NOT met");
+        else
+            std::printf("%-58s %5.2fx slower    (goal: at most %.1fx)   %s\n", pWhat, 1 / nFaster, -nGoal,
+                        1 / nFaster <= -nGoal ? "met" : "NOT met");
+    }
+
+private:
+    std::map<std::string, double> m_aRates;
+};
+
+size_t CountWrong(const std::vector<std::string>& rWords)
+{
+    return rWords.size() - Correct(rWords).size();
 }
 }
 
 BENCHMARK(BM_SpellCheck_RunningText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HunspellSpell_RunningText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HunspellSuggest_RunningText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpellCheck_CorrectRunningText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HunspellSpell_CorrectRunningText)->Unit(benchmark::kMillisecond);
@@ -205,4 +278,29 @@ BENCHMARK(BM_SpellCheck_DistinctWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HunspellSuggest_DistinctWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hyphenator_DistinctWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libhyphen_DistinctWords)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    GoalReporter aReporter;
+    benchmark::RunSpecifiedBenchmarks(&aReporter);
+    benchmark::Shutdown();
+
+    std::printf("\nWords: running text %zu tokens (%zu wrong), %zu distinct (%zu wrong).\n"
+                "Hunspell is asked for suggestions for each wrong token, as SpellWord fetches them.\n"
+                "Libhyphen gets the lower-cased word, the patterns' minimum lengths and gives the word\n"
+                "with its breaks, as the hyphenator does.\n\n",
+                RunningText().size(), CountWrong(RunningText()), DistinctWords().size(),
+                CountWrong(DistinctWords()));
+    aReporter.PrintRatio("SpellWord, running text (cache at work)", "BM_SpellCheck_RunningText",
+                         "BM_HunspellSuggest_RunningText", 1.5);
+    aReporter.PrintRatio("SpellWord, running text, correct words only", "BM_SpellCheck_CorrectRunningText",
+                         "BM_HunspellSpell_CorrectRunningText", 1.5);
+    aReporter.PrintRatio("SpellWord, distinct words (cache misses)", "BM_SpellCheck_DistinctWords",
+                         "BM_HunspellSuggest_DistinctWords", -1.2);
+    aReporter.PrintRatio("HyphenateWord and GetExpHyphenatedWord, distinct words", "BM_Hyphenator_DistinctWords",
+                         "BM_Libhyphen_DistinctWords", -1.2);
+    return 0;
+}
