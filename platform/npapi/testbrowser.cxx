@@ -1,0 +1,281 @@
+// Plays the browser for a plug-in: loads it, checks its entry table, makes one instance with the
+// given attributes, hands it a window and FILE as a stream, serves NPN_GetURL by printing what it
+// was asked for, destroys the instance, shuts the plug-in down and reports the blocks the plug-in
+// left allocated.
+//
+//   testbrowser PLUGIN FILE [--type MIME] [--attr name=value]... [--url URL]
+//               [--window X,Y,W,H[@ID]]... [--stream-first] [--streams N] [--no-file]
+//               [--close-window]
+//
+// Without --window the instance gets one window 0,0,400,300. Windows are given in order through
+// one window record that the browser keeps, as browsers do. Each stream is offered with the URL
+// (default: file:// and FILE's absolute path), written to the plug-in and handed over as FILE
+// (no file name with --no-file). Every call and its answer is printed on a line of its own.
+// Exit status: 0 all well, 1 a bad entry table or a failed load, 2 usage, 3 blocks left over.
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <npapi/npapi.hxx>
+
+namespace
+{
+std::set<void*> gLiveBlocks;
+
+void* MemAlloc(uint32_t nSize)
+{
+    void* p = std::malloc(nSize ? nSize : 1);
+    if (p)
+        gLiveBlocks.insert(p);
+    return p;
+}
+
+void MemFree(void* p)
+{
+    if (!p)
+        return;
+    if (gLiveBlocks.erase(p) == 0)
+    {
+        std::printf("NPN_MemFree of a block not allocated: %p\n", p);
+        std::fflush(stdout);
+        return;
+    }
+    std::free(p);
+}
+
+NPError GetURL(NPP, const char* pURL, const char* pTarget)
+{
+    std::printf("NPN_GetURL url=%s target=%s\n", pURL ? pURL : "(null)", pTarget ? pTarget : "(null)");
+    std::fflush(stdout);
+    return NPERR_NO_ERROR;
+}
+
+struct WindowSpec
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t width = 400;
+    uint32_t height = 300;
+    uintptr_t id = 0x2A00001;
+};
+
+bool ParseWindow(const char* pText, WindowSpec& rSpec)
+{
+    long x, y, w, h;
+    unsigned long id = rSpec.id;
+    int n = std::sscanf(pText, "%ld,%ld,%ld,%ld@%lu", &x, &y, &w, &h, &id);
+    if (n < 4 || w < 0 || h < 0)
+        return false;
+    rSpec.x = static_cast<int32_t>(x);
+    rSpec.y = static_cast<int32_t>(y);
+    rSpec.width = static_cast<uint32_t>(w);
+    rSpec.height = static_cast<uint32_t>(h);
+    rSpec.id = id;
+    return true;
+}
+
+void Print(const char* pCall, int nResult)
+{
+    std::printf("%s -> %d\n", pCall, nResult);
+    std::fflush(stdout);
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: testbrowser PLUGIN FILE [--type MIME] [--attr name=value]... [--url URL]\n"
+                         "       [--window X,Y,W,H[@ID]]... [--stream-first] [--streams N] [--no-file]\n"
+                         "       [--close-window]\n");
+    return 2;
+}
+
+bool CheckTable(const NPPluginFuncs& r)
+{
+    bool bOk = r.size >= sizeof(NPPluginFuncs) && (r.version >> 8) == NP_VERSION_MAJOR && r.newp &&
+               r.destroy && r.setwindow && r.newstream && r.destroystream && r.asfile && r.writeready &&
+               r.write && r.print && !r.event;
+    std::printf("table: %s (size %u, version %u.%u)\n", bOk ? "ok" : "bad", r.size, r.version >> 8, r.version & 0xFF);
+    return bOk;
+}
+
+struct Browser
+{
+    NPPluginFuncs maFuncs{};
+    NPP_t maInstance{};
+    NPWindow maWindow{};
+    std::string maFile;
+    std::string maURL;
+    bool mbNoFile = false;
+
+    void GiveWindow(const WindowSpec& rSpec)
+    {
+        maWindow.window = reinterpret_cast<void*>(rSpec.id);
+        maWindow.x = rSpec.x;
+        maWindow.y = rSpec.y;
+        maWindow.width = rSpec.width;
+        maWindow.height = rSpec.height;
+        char aCall[128];
+        std::snprintf(aCall, sizeof(aCall), "NPP_SetWindow %d,%d,%u,%u@%lu", rSpec.x, rSpec.y, rSpec.width,
+                      rSpec.height, static_cast<unsigned long>(rSpec.id));
+        Print(aCall, maFuncs.setwindow(&maInstance, &maWindow));
+    }
+
+    void GiveStream()
+    {
+        NPStream aStream{};
+        aStream.url = maURL.c_str();
+        uint16_t nType = NP_NORMAL;
+        char aType[] = "application/octet-stream";
+        NPError nError = maFuncs.newstream(&maInstance, aType, &aStream, 0, &nType);
+        std::printf("NPP_NewStream %s -> %d stype=%u\n", maURL.c_str(), nError, nType);
+        std::fflush(stdout);
+        if (nError != NPERR_NO_ERROR)
+            return;
+        if (FILE* pFile = std::fopen(maFile.c_str(), "rb"))
+        {
+            char aBuf[4096];
+            int32_t nOffset = 0;
+            size_t n;
+            while ((n = std::fread(aBuf, 1, sizeof(aBuf), pFile)) > 0)
+            {
+                if (maFuncs.writeready(&maInstance, &aStream) <= 0)
+                    break;
+                nOffset += maFuncs.write(&maInstance, &aStream, nOffset, static_cast<int32_t>(n), aBuf);
+            }
+            std::fclose(pFile);
+        }
+        if (nType == NP_ASFILE || nType == NP_ASFILEONLY)
+        {
+            maFuncs.asfile(&maInstance, &aStream, mbNoFile ? nullptr : maFile.c_str());
+            std::printf("NPP_StreamAsFile %s\n", mbNoFile ? "(null)" : maFile.c_str());
+            std::fflush(stdout);
+        }
+        Print("NPP_DestroyStream", maFuncs.destroystream(&maInstance, &aStream, NPRES_DONE));
+    }
+};
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    const char* pPlugin = argv[1];
+    Browser aBrowser;
+    char aAbs[PATH_MAX];
+    aBrowser.maFile = realpath(argv[2], aAbs) ? aAbs : argv[2];
+    std::string aMime;
+    bool bMime = false;
+    std::vector<std::string> aNames{ "src" };
+    std::vector<std::string> aValues{ aBrowser.maFile };
+    std::vector<WindowSpec> aWindows;
+    bool bStreamFirst = false;
+    bool bCloseWindow = false;
+    int nStreams = 1;
+    for (int i = 3; i < argc; ++i)
+    {
+        std::string aArg = argv[i];
+        bool bHasValue = i + 1 < argc;
+        if (aArg == "--type" && bHasValue)
+        {
+            aMime = argv[++i];
+            bMime = true;
+        }
+        else if (aArg == "--attr" && bHasValue)
+        {
+            std::string aPair = argv[++i];
+            size_t nEq = aPair.find('=');
+            aNames.push_back(aPair.substr(0, nEq));
+            aValues.push_back(nEq == std::string::npos ? std::string() : aPair.substr(nEq + 1));
+        }
+        else if (aArg == "--url" && bHasValue)
+            aBrowser.maURL = argv[++i];
+        else if (aArg == "--window" && bHasValue)
+        {
+            WindowSpec aSpec;
+            if (!ParseWindow(argv[++i], aSpec))
+                return Usage();
+            aWindows.push_back(aSpec);
+        }
+        else if (aArg == "--streams" && bHasValue)
+            nStreams = std::atoi(argv[++i]);
+        else if (aArg == "--stream-first")
+            bStreamFirst = true;
+        else if (aArg == "--no-file")
+            aBrowser.mbNoFile = true;
+        else if (aArg == "--close-window")
+            bCloseWindow = true;
+        else
+            return Usage();
+    }
+    if (aWindows.empty())
+        aWindows.push_back(WindowSpec());
+    if (aBrowser.maURL.empty())
+        aBrowser.maURL = "file://" + aBrowser.maFile;
+
+    void* pLib = dlopen(pPlugin, RTLD_NOW | RTLD_LOCAL);
+    if (!pLib)
+    {
+        std::printf("load failed: %s\n", dlerror());
+        return 1;
+    }
+    auto pGetEntryPoints = reinterpret_cast<NP_GetEntryPointsFunc>(dlsym(pLib, "NP_GetEntryPoints"));
+    auto pInitialize = reinterpret_cast<NP_InitializeFunc>(dlsym(pLib, "NP_Initialize"));
+    auto pShutdown = reinterpret_cast<NP_ShutdownFunc>(dlsym(pLib, "NP_Shutdown"));
+    if (!pGetEntryPoints || !pInitialize || !pShutdown)
+    {
+        std::printf("entries missing\n");
+        return 1;
+    }
+    aBrowser.maFuncs.size = sizeof(NPPluginFuncs);
+    Print("NP_GetEntryPoints", pGetEntryPoints(&aBrowser.maFuncs));
+    if (!CheckTable(aBrowser.maFuncs))
+        return 1;
+
+    NPNetscapeFuncs aBrowserFuncs{};
+    aBrowserFuncs.size = sizeof(NPNetscapeFuncs);
+    aBrowserFuncs.version = (NP_VERSION_MAJOR << 8) | NP_VERSION_MINOR;
+    aBrowserFuncs.geturl = GetURL;
+    aBrowserFuncs.memalloc = MemAlloc;
+    aBrowserFuncs.memfree = MemFree;
+    Print("NP_Initialize", pInitialize(&aBrowserFuncs));
+
+    std::vector<char*> aArgn;
+    std::vector<char*> aArgv;
+    for (size_t i = 0; i < aNames.size(); ++i)
+    {
+        aArgn.push_back(aNames[i].data());
+        aArgv.push_back(aValues[i].data());
+    }
+    NPError nNew = aBrowser.maFuncs.newp(bMime ? aMime.data() : nullptr, &aBrowser.maInstance, NP_EMBED,
+                                         static_cast<int16_t>(aArgn.size()), aArgn.data(), aArgv.data(), nullptr);
+    Print("NPP_New", nNew);
+    if (nNew == NPERR_NO_ERROR)
+    {
+        if (bStreamFirst)
+            for (int i = 0; i < nStreams; ++i)
+                aBrowser.GiveStream();
+        for (const WindowSpec& rSpec : aWindows)
+            aBrowser.GiveWindow(rSpec);
+        if (!bStreamFirst)
+            for (int i = 0; i < nStreams; ++i)
+                aBrowser.GiveStream();
+        if (bCloseWindow)
+        {
+            WindowSpec aGone = aWindows.back();
+            aGone.id = 0;
+            aBrowser.GiveWindow(aGone);
+        }
+        Print("NPP_Destroy", aBrowser.maFuncs.destroy(&aBrowser.maInstance, nullptr));
+    }
+    Print("NP_Shutdown", pShutdown());
+    std::printf("blocks left: %zu\n", gLiveBlocks.size());
+    std::fflush(stdout);
+    return gLiveBlocks.empty() ? 0 : 3;
+}
