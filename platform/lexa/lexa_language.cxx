@@ -361,12 +361,14 @@ uint16_t LexaLanguage::Hyphenate(const char* pWord, LangBlock& rBlock)
 
     const int nBytes = static_cast<int>(aEncoded.size());
     std::vector<char> aHyphens(aEncoded.size() + 5, 0);
-    std::vector<char> aHyphenated(aEncoded.size() * 3 + 16, 0);
     char** pRep = nullptr;
     int* pPos = nullptr;
     int* pCut = nullptr;
-    // 0 for the minimum lengths: the patterns' own LEFTHYPHENMIN and RIGHTHYPHENMIN hold
-    hnj_hyphen_hyphenate3(m_pHyphen, aEncoded.c_str(), nBytes, aHyphens.data(), aHyphenated.data(),
+    // 0 for the minimum lengths: the patterns' own LEFTHYPHENMIN and RIGHTHYPHENMIN hold.
+    // No hyphenated word is asked for: we build the alternative ourselves, within bounds,
+    // while the library's own builder copies with negative lengths for a replacement that
+    // reaches past the word's start.
+    hnj_hyphen_hyphenate3(m_pHyphen, aEncoded.c_str(), nBytes, aHyphens.data(), nullptr,
                           &pRep, &pPos, &pCut, 0, 0, 0, 0);
 
     // the answer counts characters, also for patterns in UTF-8
