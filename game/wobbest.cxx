@@ -1,0 +1,178 @@
+#include "wobbest.hxx"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <tulk/stream.hxx>
+
+namespace
+{
+// The score field holds at most four decimal digits; anything else in it (signs, garbage,
+// a missing NUL) must not turn into a huge or an out-of-bounds read.
+uint32_t ParseScoreField(const uint8_t* pField)
+{
+    int i = 0;
+    while (i < 4 && pField[i] == ' ')
+        ++i;
+    uint32_t n = 0;
+    for (; i < 4 && pField[i] >= '0' && pField[i] <= '9'; ++i)
+        n = n * 10 + (pField[i] - '0');
+    return n;
+}
+
+// Four bytes of "%3d"; a score of five digits or more does not fit and is kept as the
+// largest that does, so that it still ranks above everything below it.
+void FormatScoreField(uint32_t nScore, uint8_t* pField)
+{
+    char aBuf[16];
+    std::snprintf(aBuf, sizeof(aBuf), "%3u", std::min<uint32_t>(nScore, 9999));
+    std::memcpy(pField, aBuf, 4);
+}
+}
+
+WobBestListDlg::WobBestListDlg(Window* pParent)
+    : ModalDialog(pParent, 0x24), aNames{FixedText(this, 0), FixedText(this, 0), FixedText(this, 0),
+                                          FixedText(this, 0), FixedText(this, 0)},
+      aScores{FixedText(this, 0), FixedText(this, 0), FixedText(this, 0), FixedText(this, 0), FixedText(this, 0)},
+      aLevelText(this, 0), aLevelUp(this, 0), aLevelDown(this, 0), aOK(this, 256), aInput(this)
+{
+    SetOutputSizePixel(Size(225, 215));
+    SetText(String("Hall of fame"));
+    aLevelText.SetPosSizePixel(Point(10, 10), Size(80, 23));
+    aLevelText.Show();
+    for (int i = 0; i < 5; ++i)
+    {
+        aNames[i].SetPosSizePixel(Point(10, 40 + 25 * i), Size(100, 23));
+        aNames[i].Show();
+        aScores[i].SetPosSizePixel(Point(115, 40 + 25 * i), Size(50, 23));
+        aScores[i].Show();
+    }
+    aLevelUp.SetSymbol(SYMBOL_ARROW_UP);
+    aLevelUp.SetPosSizePixel(Point(170, 10), Size(40, 40));
+    aLevelUp.SetClickHdl(LINK(this, WobBestListDlg, CmdHigherLevel));
+    aLevelUp.Show();
+    aLevelDown.SetSymbol(SYMBOL_ARROW_DOWN);
+    aLevelDown.SetPosSizePixel(Point(170, 60), Size(40, 40));
+    aLevelDown.SetClickHdl(LINK(this, WobBestListDlg, CmdLowerLevel));
+    aLevelDown.Show();
+    aOK.SetPosSizePixel(Point(170, 110), Size(40, 40));
+    aOK.Show();
+
+    LoadData();
+    nShownLevel = 1;
+    ShowScoreData();
+}
+
+WobBestListDlg::~WobBestListDlg() = default;
+
+short WobBestListDlg::Execute()
+{
+    nShownLevel = 1;
+    ShowScoreData();
+    return ModalDialog::Execute();
+}
+
+void WobBestListDlg::EmptyHighFile()
+{
+    for (auto& rLevel : aTable)
+        for (ScoreEntry& r : rLevel)
+            r = ScoreEntry();
+    SaveScoreData();
+}
+
+void WobBestListDlg::LoadData()
+{
+    QelFileStream aFile(String(FILE_NAME), 5);
+    if (!aFile.IsOpen() || aFile.GetError())
+    {
+        EmptyHighFile();
+        return;
+    }
+    // A short file leaves the entries it does not reach empty.
+    for (int nRecord = 0; nRecord < 15; ++nRecord)
+    {
+        uint8_t aRecord[RECORD_SIZE];
+        if (aFile.Read(aRecord, RECORD_SIZE) != RECORD_SIZE)
+            break;
+        ScoreEntry& r = aTable[nRecord / 5][nRecord % 5];
+        r.score = ParseScoreField(aRecord);
+        std::memcpy(r.name, aRecord + 4, 9);
+        r.name[8] = 0;
+    }
+    aFile.Close();
+}
+
+void WobBestListDlg::SaveScoreData()
+{
+    QelFileStream aFile(String(FILE_NAME), 2);
+    if (!aFile.IsOpen())
+        return;
+    for (int nRecord = 0; nRecord < 15; ++nRecord)
+    {
+        const ScoreEntry& r = aTable[nRecord / 5][nRecord % 5];
+        uint8_t aRecord[RECORD_SIZE];
+        FormatScoreField(r.score, aRecord);
+        std::memcpy(aRecord + 4, r.name, 9);
+        aFile.Write(aRecord, RECORD_SIZE);
+    }
+    // A longer file left by someone else would keep its tail otherwise.
+    aFile.SetStreamSize(FILE_SIZE);
+    aFile.Close();
+}
+
+void WobBestListDlg::NewScore(uint8_t nLevel, uint32_t nPoints)
+{
+    if (nLevel == 0 || nLevel > 3)
+        return;
+    ScoreEntry* pLevel = aTable[nLevel - 1];
+    int nPos = 0;
+    while (nPos < 5 && pLevel[nPos].score >= nPoints)
+        ++nPos;
+    if (nPos == 5)
+        return;
+    for (int i = 4; i > nPos; --i)
+        pLevel[i] = pLevel[i - 1];
+    pLevel[nPos].score = nPoints;
+    pLevel[nPos].name[0] = 0;
+    aInput.Execute();
+    const char* pName = aInput.GetInput();
+    const size_t nLen = strnlen(pName, 8);
+    std::memcpy(pLevel[nPos].name, pName, nLen);
+    pLevel[nPos].name[nLen] = 0;
+    SaveScoreData();
+}
+
+void WobBestListDlg::ShowScoreData()
+{
+    char aBuf[32];
+    std::snprintf(aBuf, sizeof(aBuf), "Level:%2d", int(nShownLevel));
+    aLevelText.SetText(String(aBuf));
+    for (int i = 0; i < 5; ++i)
+    {
+        const ScoreEntry& r = aTable[nShownLevel - 1][i];
+        std::snprintf(aBuf, sizeof(aBuf), "%2d.%s", i + 1, r.name);
+        aNames[i].SetText(String(aBuf));
+        std::snprintf(aBuf, sizeof(aBuf), "%3u", r.score);
+        aScores[i].SetText(String(aBuf));
+    }
+}
+
+IMPLEMENT_LINK(WobBestListDlg, CmdHigherLevel, ImageButton*, /*pButton*/)
+{
+    if (nShownLevel < 3)
+    {
+        ++nShownLevel;
+        ShowScoreData();
+    }
+    return 0;
+}
+
+IMPLEMENT_LINK(WobBestListDlg, CmdLowerLevel, ImageButton*, /*pButton*/)
+{
+    if (nShownLevel > 1)
+    {
+        --nShownLevel;
+        ShowScoreData();
+    }
+    return 0;
+}

@@ -1,0 +1,1 @@
+// Intentionally empty: the library only has to be there for the loader.
