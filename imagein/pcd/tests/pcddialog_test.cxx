@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -49,6 +50,7 @@ protected:
     void SetUp() override
     {
         SetDisplayBackend(&aBackend);
+        pParent = std::make_unique<WorkWindow>(nullptr);
         char aTemplate[] = "/tmp/pcddialog-XXXXXX";
         ASSERT_NE(mkdtemp(aTemplate), nullptr);
         aDir = aTemplate;
@@ -58,7 +60,9 @@ protected:
     {
         DialogScript::Clear();
         delete pConfig;
-        std::system(("rm -rf '" + aDir + "'").c_str());
+        std::error_code aIgnored;
+        std::filesystem::remove_all(aDir, aIgnored);
+        pParent.reset();
         SetDisplayBackend(nullptr);
     }
 
@@ -72,7 +76,7 @@ protected:
             nPreselected = CheckedRadio(r);
             rDrive(r);
         });
-        return DoImportDialog(&aParent, pConfig);
+        return DoImportDialog(pParent.get(), pConfig);
     }
 
     static void ClickOK(ModalDialog& r) { ControlsOf<OKButton>(r).at(0)->Click(); }
@@ -81,7 +85,7 @@ protected:
     String Stored() const { return pConfig->ReadKey(String(PCD_RESOLUTION_KEY)); }
 
     HeadlessBackend aBackend;
-    WorkWindow aParent{nullptr};
+    std::unique_ptr<WorkWindow> pParent;
     std::string aDir;
     Config* pConfig = nullptr;
     int nShown = 0;
@@ -199,10 +203,10 @@ TEST_F(PCDDialogTest, NoParentNoConfigurationOrNoResourcesShowNoDialog)
         ClickOK(r);
     });
     EXPECT_FALSE(DoImportDialog(nullptr, pConfig));
-    EXPECT_FALSE(DoImportDialog(&aParent, nullptr));
+    EXPECT_FALSE(DoImportDialog(pParent.get(), nullptr));
     // A module installed without its resource file: the key and its values are unknown, so
     // nothing may be written.
-    EXPECT_FALSE(ExecuteImportDialog(&aParent, pConfig, nullptr));
+    EXPECT_FALSE(ExecuteImportDialog(pParent.get(), pConfig, nullptr));
     EXPECT_EQ(nRan, 0);
     EXPECT_EQ(pConfig->GetKeyCount(), 0);
 }

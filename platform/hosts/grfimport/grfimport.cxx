@@ -134,8 +134,8 @@ int main(int argc, char** argv)
         nArg++;
     }
     if (argc - nArg != (bDialog ? 1 : 3))
-        return Fail("usage: grfimport [--config FILE] MODULE INPUT OUTPUT\n"
-                    "       grfimport --config FILE --dialog MODULE");
+        return Fail("usage: grfimport [--config FILE] MODULE INPUT OUTPUT"
+                    " | grfimport --config FILE --dialog MODULE");
     const char* pModule = argv[nArg];
     const char* pInput = bDialog ? "" : argv[nArg + 1];
     const char* pOutput = bDialog ? "" : argv[nArg + 2];
