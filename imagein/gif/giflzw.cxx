@@ -68,24 +68,141 @@ void GIFLZWDecompressor::StartDecompression(QelStream& rStream, uint32_t nSize)
 
 uint32_t GIFLZWDecompressor::Decompress(uint16_t* pTarget, uint32_t nCount)
 {
-    if (pStream == nullptr)
+    if (pStream == nullptr || ImportStreamFailed(*pStream))
         return 0;
-    uint32_t nWritten = 0;
-    for (;;)
+    uint32_t nWritten = TakePending(pTarget, nCount);
+    if (nWritten == nCount || bEOIFound)
+        return nWritten;
+
+    // The state that changes with every code lives in locals while the codes are decoded.
+    CodeState aState{nInputBitsBuf, nInputBitsBufSize, nCodeSize, nTableSize, nOldCode,
+                     nBlockBufPos, nBlockBufSize, false};
+    while (!aState.bStreamFailed && nWritten < nCount && !bEOIFound)
     {
-        if (ImportStreamFailed(*pStream))
-            return nWritten;
-        uint32_t nTake = std::min<uint32_t>(nCount - nWritten, nOutBufDataLen);
-        const uint8_t* pSource = pOutBufData;
-        uint16_t* pDest = pTarget + nWritten;
-        for (uint32_t i = 0; i < nTake; i++)
-            pDest[i] = pSource[i];
-        pOutBufData += nTake;
-        nOutBufDataLen = static_cast<uint16_t>(nOutBufDataLen - nTake);
-        nWritten += nTake;
-        if (nWritten == nCount || bEOIFound)
-            return nWritten;
-        nWritten += ProcessOneCode(pTarget + nWritten, nCount - nWritten);
+        uint32_t nRoom = nCount - nWritten;
+        uint32_t nDirect = ProcessOneCode(aState, pTarget + nWritten, nRoom);
+        nWritten += nDirect;
+        // A string too long for the room went onto the stack; its head fills the room.
+        if (nDirect == 0 && nOutBufDataLen != 0 && !aState.bStreamFailed)
+            nWritten += TakePending(pTarget + nWritten, nRoom);
+    }
+    nInputBitsBuf = aState.nBits;
+    nInputBitsBufSize = static_cast<uint16_t>(aState.nBitCount);
+    nCodeSize = static_cast<uint16_t>(aState.nCodeSize);
+    nTableSize = static_cast<uint16_t>(aState.nNextFree);
+    nOldCode = static_cast<uint16_t>(aState.nPrev);
+    nBlockBufPos = static_cast<uint8_t>(aState.nBlockPos);
+    return nWritten;
+}
+
+inline uint32_t GIFLZWDecompressor::ProcessOneCode(CodeState& r, uint16_t* pDirect, uint32_t nRoom)
+{
+    while (r.nBitCount < r.nCodeSize)
+    {
+        if (r.nBlockPos >= r.nBlockSize)
+        {
+            // The only place where the stream is read, so the only place where its error
+            // can appear; a code whose bits are complete is still delivered.
+            nBlockBufPos = static_cast<uint8_t>(r.nBlockPos);
+            bool bMore = FetchBlock();
+            r.nBlockPos = nBlockBufPos;
+            r.nBlockSize = nBlockBufSize;
+            r.bStreamFailed = ImportStreamFailed(*pStream);
+            if (!bMore)
+            {
+                bEOIFound = true;
+                return 0;
+            }
+        }
+        r.nBits |= uint32_t(pBlockBuf[r.nBlockPos++]) << r.nBitCount;
+        r.nBitCount += 8;
+    }
+    uint32_t nCode = r.nBits & ((1u << r.nCodeSize) - 1);
+    r.nBits >>= r.nCodeSize;
+    r.nBitCount -= r.nCodeSize;
+
+    // Literals and the table's codes decode alike (a literal is a root entry), so only the
+    // clear code, the end code and codes from the next free one on take the branch.
+    if (nCode - nClearCode < 2 || nCode >= r.nNextFree)
+    {
+        if (nCode == nClearCode)
+        {
+            r.nNextFree = nEOICode + 1;
+            r.nCodeSize = nInputBitsReqSize + 1;
+            r.nPrev = NO_CODE;
+            return 0;
+        }
+        // What is left to decode is the code being defined right now (KwKwK); the end
+        // code, codes above it and KwKwK without a previous code end the data.
+        if (nCode != r.nNextFree || r.nPrev == NO_CODE)
+        {
+            bEOIFound = true;
+            return 0;
+        }
+    }
+    // Every code after the first of a run defines the string before it plus its own first
+    // byte; the code being defined right now (KwKwK) is handled by AddToTable.
+    if (r.nPrev != NO_CODE)
+        AddToTable(r, r.nPrev, nCode);
+    r.nPrev = nCode;
+
+    // Each entry is one byte longer than an earlier one at most, so no string exceeds
+    // 4094 bytes and the stack never overflows.
+    uint32_t nLength = pTable[nCode].nLength;
+    assert(nLength <= TABLE_SIZE);
+    if (nLength <= nRoom)
+    {
+        WriteString(nCode, pDirect + nLength, nLength);
+        return nLength;
+    }
+    uint8_t* pStack = pOutBuf + TABLE_SIZE;
+    uint32_t nEntry = nCode;
+    for (uint32_t i = 0; i < nLength; i++)
+    {
+        *--pStack = pTable[nEntry].nData;
+        nEntry = pTable[nEntry].nPrefix;
+    }
+    pOutBufData = pStack;
+    nOutBufDataLen = static_cast<uint16_t>(nLength);
+    return 0;
+}
+
+inline void GIFLZWDecompressor::AddToTable(CodeState& r, uint32_t nPrefixCode, uint32_t nCode)
+{
+    if (r.nNextFree >= TABLE_SIZE)
+        return;
+    assert(nPrefixCode < r.nNextFree && nCode <= r.nNextFree);
+    GIFLZWTableEntry& rEntry = pTable[r.nNextFree];
+    const GIFLZWTableEntry& rPrefix = pTable[nPrefixCode];
+    rEntry.nPrefix = static_cast<uint16_t>(nPrefixCode);
+    rEntry.nFirstData = rPrefix.nFirstData;
+    rEntry.nLength = static_cast<uint16_t>(rPrefix.nLength + 1);
+    // The new entry's first byte is set first: when nCode is the entry being defined, its
+    // first byte is the prefix's, and that is the byte the new string ends with.
+    rEntry.nData = pTable[nCode].nFirstData;
+    r.nNextFree++;
+    if (r.nNextFree == (1u << r.nCodeSize) && r.nNextFree < TABLE_SIZE)
+        r.nCodeSize++;
+}
+
+uint32_t GIFLZWDecompressor::TakePending(uint16_t* pTarget, uint32_t nCount)
+{
+    uint32_t nTake = std::min<uint32_t>(nCount, nOutBufDataLen);
+    for (uint32_t i = 0; i < nTake; i++)
+        pTarget[i] = pOutBufData[i];
+    pOutBufData += nTake;
+    nOutBufDataLen = static_cast<uint16_t>(nOutBufDataLen - nTake);
+    return nTake;
+}
+
+void GIFLZWDecompressor::WriteString(uint32_t nCode, uint16_t* pEnd, uint32_t nLength) const
+{
+    // Following the prefix links gives the bytes from the last to the first.
+    uint32_t nEntry = nCode;
+    for (uint16_t* pDest = pEnd; pDest != pEnd - nLength;)
+    {
+        *--pDest = pTable[nEntry].nData;
+        nEntry = pTable[nEntry].nPrefix;
     }
 }
 
@@ -103,91 +220,6 @@ bool GIFLZWDecompressor::FetchBlock()
         nBlockBufPos = 0;
     }
     return nBlockBufSize != 0;
-}
-
-uint32_t GIFLZWDecompressor::ProcessOneCode(uint16_t* pDirect, uint32_t nRoom)
-{
-    while (nInputBitsBufSize < nCodeSize)
-    {
-        if (nBlockBufPos >= nBlockBufSize && !FetchBlock())
-        {
-            bEOIFound = true;
-            return 0;
-        }
-        nInputBitsBuf |= uint32_t(pBlockBuf[nBlockBufPos++]) << nInputBitsBufSize;
-        nInputBitsBufSize += 8;
-    }
-
-    uint16_t nCode = static_cast<uint16_t>(nInputBitsBuf & ((1u << nCodeSize) - 1));
-    nInputBitsBuf >>= nCodeSize;
-    nInputBitsBufSize -= nCodeSize;
-
-    if (nCode < nClearCode)
-    {
-        if (nOldCode != NO_CODE)
-            AddToTable(nOldCode, nCode);
-    }
-    else if (nCode == nClearCode)
-    {
-        nTableSize = nEOICode + 1;
-        nCodeSize = nInputBitsReqSize + 1;
-        nOldCode = NO_CODE;
-        nOutBufDataLen = 0;
-        return 0;
-    }
-    else if (nCode == nEOICode || nCode > nTableSize || (nCode == nTableSize && nOldCode == NO_CODE))
-    {
-        bEOIFound = true;
-        return 0;
-    }
-    else if (nCode == nTableSize)
-    {
-        AddToTable(nOldCode, nOldCode);
-    }
-    else if (nOldCode != NO_CODE)
-    {
-        AddToTable(nOldCode, nCode);
-    }
-
-    nOldCode = nCode;
-    // Each table entry is one byte longer than an earlier one at most, so no string exceeds
-    // 4094 bytes and the stack never overflows.
-    uint16_t nLength = pTable[nCode].nLength;
-    assert(nLength <= TABLE_SIZE);
-    uint16_t nEntry = nCode;
-    if (nLength <= nRoom)
-    {
-        for (uint16_t* pDest = pDirect + nLength; pDest != pDirect;)
-        {
-            *--pDest = pTable[nEntry].nData;
-            nEntry = pTable[nEntry].nPrefix;
-        }
-        return nLength;
-    }
-    uint8_t* pStack = pOutBuf + TABLE_SIZE;
-    for (uint16_t i = 0; i < nLength; i++)
-    {
-        *--pStack = pTable[nEntry].nData;
-        nEntry = pTable[nEntry].nPrefix;
-    }
-    nOutBufDataLen = nLength;
-    pOutBufData = pStack;
-    return 0;
-}
-
-void GIFLZWDecompressor::AddToTable(uint16_t nPrefixCode, uint16_t nCode)
-{
-    if (nTableSize >= TABLE_SIZE)
-        return;
-    assert(nPrefixCode < nTableSize && nCode <= nTableSize);
-    GIFLZWTableEntry& rEntry = pTable[nTableSize];
-    rEntry.nPrefix = nPrefixCode;
-    rEntry.nFirstData = pTable[nPrefixCode].nFirstData;
-    rEntry.nData = pTable[nCode].nFirstData;
-    rEntry.nLength = static_cast<uint16_t>(pTable[nPrefixCode].nLength + 1);
-    nTableSize++;
-    if (nTableSize == (1u << nCodeSize) && nTableSize < TABLE_SIZE)
-        nCodeSize++;
 }
 
 bool GIFLZWDecompressor::EndDecompression()

@@ -35,10 +35,26 @@ private:
     static constexpr uint16_t TABLE_SIZE = 4096;
     static constexpr uint16_t NO_CODE = 0xFFFF;
 
-    void AddToTable(uint16_t nPrefixCode, uint16_t nCode);
+    // What changes with every code, held in locals while Decompress runs.
+    struct CodeState
+    {
+        uint32_t nBits;     // the bit buffer
+        uint32_t nBitCount;
+        uint32_t nCodeSize;
+        uint32_t nNextFree;
+        uint32_t nPrev;     // NO_CODE for none
+        uint32_t nBlockPos; // of the block buffer
+        uint32_t nBlockSize;
+        bool bStreamFailed;
+    };
+
+    void AddToTable(CodeState& rState, uint32_t nPrefixCode, uint32_t nCode);
     // Decodes one code. Its string goes straight to pDirect when it fits in nRoom (the answer
     // is then its length), else onto the output stack (the answer is 0).
-    uint32_t ProcessOneCode(uint16_t* pDirect, uint32_t nRoom);
+    uint32_t ProcessOneCode(CodeState& rState, uint16_t* pDirect, uint32_t nRoom);
+    // The bytes of nCode's string, ending just before pEnd.
+    void WriteString(uint32_t nCode, uint16_t* pEnd, uint32_t nLength) const;
+    uint32_t TakePending(uint16_t* pTarget, uint32_t nCount);
     bool FetchBlock();
 
     uint32_t nStreamSize;

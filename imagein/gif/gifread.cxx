@@ -14,6 +14,12 @@ namespace
 // An image may not reach past 65535 in either direction.
 constexpr uint32_t MAP_MAX_EDGE = 65535;
 
+// What a cell shows in the picture. Cells that were replaced already stay as they are.
+inline uint16_t ShownCell(uint16_t nCell, uint16_t nBackground, uint16_t nBlack)
+{
+    return nCell == GIFReader::CELL_UNCOVERED ? nBackground : nCell == GIFReader::CELL_TRANSPARENT ? nBlack : nCell;
+}
+
 // What the map and the two DIBs of a logical screen would cost.
 uint64_t GIFPictureBytes(uint32_t nWidth, uint32_t nHeight)
 {
@@ -441,25 +447,73 @@ void GIFReader::MayCallback()
 
 void GIFReader::ReplaceUncoveredCells(uint16_t* pCells, uint32_t nWidth, uint8_t* pMaskRow) const
 {
-    for (uint32_t x = 0; x < nWidth; x++)
+    // Locals: the compiler cannot tell that writing the rows' bytes leaves the members alone.
+    const uint16_t nBackground = nBackgroundIndex, nBlack = nBlackIndex;
+    // Whole mask bytes, eight cells each: the loops stay free of branches on the cells.
+    uint32_t x = 0;
+    for (; x + 8 <= nWidth; x += 8)
     {
-        if (pCells[x] < CELL_TRANSPARENT)
-            continue;
-        if (pCells[x] == CELL_UNCOVERED)
-            pCells[x] = nBackgroundIndex;
-        else
+        uint8_t nBits = 0;
+        for (uint32_t i = 0; i < 8; i++)
         {
-            pCells[x] = nBlackIndex;
-            if (pMaskRow != nullptr)
-                pMaskRow[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            nBits = static_cast<uint8_t>((nBits << 1) | (pCells[x + i] == CELL_TRANSPARENT));
+            pCells[x + i] = ShownCell(pCells[x + i], nBackground, nBlack);
         }
+        pMaskRow[x / 8] = nBits;
+    }
+    if (x < nWidth)
+    {
+        uint8_t nBits = 0;
+        for (uint32_t i = 0; x + i < nWidth; i++)
+        {
+            nBits |= static_cast<uint8_t>((pCells[x + i] == CELL_TRANSPARENT) << (7 - i));
+            pCells[x + i] = ShownCell(pCells[x + i], nBackground, nBlack);
+        }
+        pMaskRow[x / 8] = nBits;
+    }
+}
+
+void GIFReader::PackRow(const uint16_t* pCells, uint32_t nWidth, uint16_t nDepth, uint8_t* pRow) const
+{
+    // Cells can hold an offset plus a value beyond the palette: only the depth's bits go
+    // into the picture.
+    const uint16_t nBackground = nBackgroundIndex, nBlack = nBlackIndex;
+    auto Shown = [=](uint16_t nCell) { return ShownCell(nCell, nBackground, nBlack); };
+    if (nDepth == 8)
+    {
+        for (uint32_t x = 0; x < nWidth; x++)
+            pRow[x] = static_cast<uint8_t>(Shown(pCells[x]));
+        return;
+    }
+    if (nDepth == 4)
+    {
+        uint32_t x = 0;
+        for (; x + 1 < nWidth; x += 2)
+            pRow[x / 2] = static_cast<uint8_t>(((Shown(pCells[x]) & 0x0F) << 4) | (Shown(pCells[x + 1]) & 0x0F));
+        if (x < nWidth)
+            pRow[x / 2] = static_cast<uint8_t>((Shown(pCells[x]) & 0x0F) << 4);
+        return;
+    }
+    uint32_t x = 0;
+    for (; x + 8 <= nWidth; x += 8)
+    {
+        uint8_t nBits = 0;
+        for (uint32_t i = 0; i < 8; i++)
+            nBits = static_cast<uint8_t>((nBits << 1) | (Shown(pCells[x + i]) & 1));
+        pRow[x / 8] = nBits;
+    }
+    if (x < nWidth)
+    {
+        uint8_t nBits = 0;
+        for (uint32_t i = 0; x + i < nWidth; i++)
+            nBits |= static_cast<uint8_t>((Shown(pCells[x + i]) & 1) << (7 - i));
+        pRow[x / 8] = nBits;
     }
 }
 
 void GIFReader::MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask)
 {
     uint16_t nDepth = nPaletteCount <= 2 ? 1 : nPaletteCount <= 16 ? 4 : 8;
-    uint16_t nValueMask = static_cast<uint16_t>((1u << nDepth) - 1);
     uint32_t nWidth = nMapWidth, nHeight = nMapHeight;
     uint64_t nMaskRowSize = ImportDIBRowSize(nWidth, 1);
     uint64_t nRowSize = ImportDIBRowSize(nWidth, nDepth);
@@ -479,11 +533,13 @@ void GIFReader::MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask)
         const uint32_t aMaskColors[2] = {0x000000, 0xFFFFFF};
         ImportWriteDIBColorTable(aOut, aMaskColors, 2, 1);
     }
-    // Without a mask to write first, the cells are replaced row by row while packing.
+    // The mask needs the cells as they are and is written first, so its pass replaces them
+    // for the picture's pass; without a mask the picture's pass replaces them as it packs.
+    uint64_t nMaskBytes = (uint64_t(nWidth) + 7) / 8;
     for (uint32_t y = nHeight; bTransparencySeen && y-- > 0 && nStatus == 1;)
     {
-        std::memset(aRow.get(), 0, nMaskRowSize);
         ReplaceUncoveredCells(pMap[y], nWidth, aRow.get());
+        std::memset(aRow.get() + nMaskBytes, 0, nMaskRowSize - nMaskBytes);
         aOut.Write(aRow.get(), static_cast<uint32_t>(nMaskRowSize));
         if (ImportStreamFailed(aOut))
             nStatus = 0;
@@ -492,36 +548,14 @@ void GIFReader::MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask)
     uint32_t nPictureStart = aOut.Tell();
     ImportWriteDIBHeader(aOut, nWidth, nHeight, nDepth);
     ImportWriteDIBColorTable(aOut, pPalette, nPaletteCount, nDepth);
+    uint64_t nPackedBytes = (uint64_t(nWidth) * nDepth + 7) / 8;
     for (uint32_t y = nHeight; y-- > 0 && nStatus == 1;)
     {
-        uint16_t* pCells = pMap[y];
-        uint8_t* pRow = aRow.get();
-        if (!bTransparencySeen)
-            ReplaceUncoveredCells(pCells, nWidth, nullptr);
-        std::memset(pRow, 0, nRowSize);
-        // Cells can hold an offset plus a value beyond the palette: only the depth's bits
-        // go into the picture.
-        if (nDepth == 8)
-        {
-            for (uint32_t x = 0; x < nWidth; x++)
-                pRow[x] = static_cast<uint8_t>(pCells[x] & nValueMask);
-        }
-        else if (nDepth == 4)
-        {
-            uint32_t x = 0;
-            for (; x + 1 < nWidth; x += 2)
-                pRow[x / 2] = static_cast<uint8_t>(((pCells[x] & 0x0F) << 4) | (pCells[x + 1] & 0x0F));
-            if (x < nWidth)
-                pRow[x / 2] = static_cast<uint8_t>((pCells[x] & 0x0F) << 4);
-        }
-        else
-        {
-            for (uint32_t x = 0; x < nWidth; x++)
-                pRow[x / 8] |= static_cast<uint8_t>((pCells[x] & 1) << (7 - x % 8));
-        }
+        PackRow(pMap[y], nWidth, nDepth, aRow.get());
+        std::memset(aRow.get() + nPackedBytes, 0, nRowSize - nPackedBytes);
         delete[] pMap[y];
         pMap[y] = nullptr;
-        aOut.Write(pRow, static_cast<uint32_t>(nRowSize));
+        aOut.Write(aRow.get(), static_cast<uint32_t>(nRowSize));
         if (ImportStreamFailed(aOut))
             nStatus = 0;
     }

@@ -61,8 +61,10 @@ void Bitmap::SetPixelRow(uint32_t y, const uint8_t* pValues)
         std::memcpy(pRow, pValues, nWidth);
         return;
     }
+    // A local width: the compiler cannot tell that writing the row's bytes leaves it alone.
+    const uint32_t nCount = nWidth;
     const uint8_t nMask = uint8_t((1u << nBitCount) - 1);
-    for (uint32_t x = 0; x < nWidth; x++)
+    for (uint32_t x = 0; x < nCount; x++)
         pRow[x] = pValues[x] & nMask;
 }
 
@@ -71,7 +73,8 @@ void Bitmap::SetPixelRowRGB(uint32_t y, const uint32_t* pValues)
     if (y >= nHeight || nBitCount != 24)
         return;
     uint32_t* pRow = aRGBPixels.data() + size_t(y) * nWidth;
-    for (uint32_t x = 0; x < nWidth; x++)
+    const uint32_t nCount = nWidth;
+    for (uint32_t x = 0; x < nCount; x++)
         pRow[x] = pValues[x] & 0xFFFFFF;
 }
 
