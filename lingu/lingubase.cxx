@@ -408,8 +408,26 @@ uint16_t LinguBase::NewDic(const String& rName, uint16_t nLanguage, unsigned cha
             return n;
         }
 
+    DirEntry aPath = aDicFolder + DirEntry(aName);
+    // A file of that name already there is taken as it is, never emptied. Its header then
+    // says what the list is, as it does when the folder is scanned: the words it holds keep
+    // the language and the kind they were written with.
+    bool bExists = FileStat(aPath).GetKind() != FSYS_KIND_NONE;
+    uint16_t nElemLanguage = nLanguage;
+    uint8_t nElemNegative = bNegative ? 1 : 0;
+    if (bExists)
+    {
+        QelFileStream aProbe(aPath.GetFull(), DIC_READ_MODE);
+        DicHeader aHeader;
+        if (aProbe.IsOpen() && !aProbe.HasError() && ReadDicHeader(aProbe, aHeader))
+        {
+            nElemLanguage = aHeader.nLanguage;
+            nElemNegative = aHeader.nNegative;
+        }
+    }
+
     uint16_t nPos = aDicList.Count();
-    DicListElem* pElem = new DicListElem(aName, nLanguage, bNegative, 0, nullptr);
+    DicListElem* pElem = new DicListElem(aName, nElemLanguage, nElemNegative, 0, nullptr);
     aDicList.Insert(static_cast<void*>(pElem), nPos);
     if (aDicList.GetElem(nPos) != pElem)
     {
@@ -417,10 +435,6 @@ uint16_t LinguBase::NewDic(const String& rName, uint16_t nLanguage, unsigned cha
         nEngineError = 1;
         return QELARRAY_NOTFOUND;
     }
-
-    DirEntry aPath = aDicFolder + DirEntry(aName);
-    // A file of that name already there is taken as it is, never emptied.
-    bool bExists = FileStat(aPath).GetKind() != FSYS_KIND_NONE;
     OpenDic(pElem);
     if (bExists)
     {

@@ -109,6 +109,23 @@ TEST_F(UserDics, NamesStayInsideTheFolderAndExistingFilesAreKept)
     EXPECT_EQ(pSpell->NewDic("old.dic", 0x0409, 0), nPos) << "known already";
 }
 
+TEST_F(UserDics, AnExistingFileKeepsWhatItsHeaderSays)
+{
+    WriteFile(aDics.File("banned.dic"), DicHeaderBytes(0x0409, 1));
+    auto pSpell = Make();
+    // The caller asks for a positive German list; the file is a negative English one and is
+    // kept as it is, so the list must be taken as what the file says.
+    uint16_t nPos = pSpell->NewDic("banned.dic", 0x0407, 0);
+    ASSERT_NE(nPos, 0xFFFF);
+    const DicListElem* pElem = pSpell->GetDicList().GetElem(nPos);
+    EXPECT_TRUE(pElem->IsNegative());
+    EXPECT_EQ(pElem->nLanguage, 0x0409);
+    pSpell->SetActiveDic(nPos);
+    EXPECT_EQ(pSpell->SpellWord("hello", 1), SPELL_OK); // cached as correct
+    EXPECT_TRUE(pSpell->AddWord(nPos, "hello"));
+    EXPECT_EQ(pSpell->SpellWord("hello", 1), SPELL_WRONG);
+}
+
 TEST_F(UserDics, ScanTakesHeadersAndListExtensions)
 {
     WriteFile(aDics.File("private.dic"), DicHeaderBytes(0x0407, 0) + Record("eins"));
@@ -202,10 +219,15 @@ TEST_F(UserDics, ActiveListsChangeTheVerdict)
     EXPECT_EQ(pSpell->GetActiveCount(), 1);
 
     // A word the cache remembers as correct is wrong once a negative list holds it.
+    // Both ways count: activating a negative list that holds it, and adding it to an active
+    // negative list; the word is spelt (and cached) again in between.
     uint16_t nNeg = pSpell->NewDic("banned.dcn", 0x0409, 1);
+    ASSERT_TRUE(pSpell->AddWord(nNeg, "hello"));
     pSpell->SetActiveDic(nNeg);
-    EXPECT_TRUE(pSpell->AddWord(nNeg, "hello"));
     EXPECT_EQ(pSpell->SpellWord("hello", 1), SPELL_WRONG);
+    EXPECT_EQ(pSpell->SpellWord("world", 1), SPELL_OK);
+    EXPECT_TRUE(pSpell->AddWord(nNeg, "world"));
+    EXPECT_EQ(pSpell->SpellWord("world", 1), SPELL_WRONG);
 
     pSpell->RemoveDic(nPos);
     EXPECT_EQ(pSpell->SpellWord("velkoffice", 1), SPELL_WRONG);
