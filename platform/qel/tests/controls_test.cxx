@@ -347,6 +347,33 @@ TEST_F(Controls, ListBoxPaintsTheSelectionHighlighted)
     EXPECT_EQ(rList.GetPixelRGB(0, 0), GetColorNameRGB(COL_BLACK));
 }
 
+// Squeezed to nothing or to a sliver, every control still paints inside itself.
+TEST_F(Controls, ControlsPaintAtAnySize)
+{
+    GroupsDialog aDlg(nullptr);
+    StatusBar aBar(&aDlg);
+    aBar.InsertItem(1, 500);
+    aBar.SetItemText(1, String("wider than the bar"));
+    aBar.SetText(String("text"));
+    aBar.Show();
+    for (int i = 0; i < 20; ++i)
+        aDlg.aEmpty.InsertEntry(String("entry"));
+    Window* aControls[] = {&aDlg.aFields, &aDlg.aColumns, &aDlg.aSection, &aDlg.aSettings, &aDlg.aMore,
+                           &aDlg.aDate,   &aDlg.aTime,    &aDlg.aEmpty,   &aBar};
+    aDlg.Show();
+    for (Size aSize : {Size(0, 0), Size(1, 1), Size(2, 40), Size(40, 2), Size(15, 15), Size(3, 300)})
+    {
+        for (Window* p : aControls)
+        {
+            p->SetPosPixel(Point(300, 250));   // partly outside the dialog, too
+            p->SetSizePixel(aSize);
+            p->GrabFocus();
+        }
+        aDlg.Update();
+    }
+    EXPECT_EQ(aDlg.GetPixelRGB(10, 10), GetColorNameRGB(COL_DIALOG));
+}
+
 TEST_F(Controls, PopupMenuRunsItsHandlerBeforeExecuteReturns)
 {
     PopupMenu aMenu(ResId(15600));
