@@ -104,6 +104,7 @@ NPError NPP_Destroy(NPP pInstance, NPSavedData**)
     if (!pInst)
         return NPERR_NO_ERROR;
     KillVelkViewWindow(pInst);
+    DropPendingDocument(pInst);
     delete pInst->pClient;
     pInst->pClient = nullptr;
     delete pInst->pRequestStream;
@@ -130,6 +131,7 @@ NPError NPP_SetWindow(NPP pInstance, NPWindow* pWindow)
     }
     pInst->pWindow = pWindow;
     SendWinInfo(pInst);
+    SendPendingDocument(pInst);
     return NPERR_NO_ERROR;
 }
 
@@ -182,7 +184,14 @@ void NPP_StreamAsFile(NPP pInstance, NPStream* pStream, const char* pFileName)
 {
     if (!pInstance || !GetInstance(pInstance))
         return;
-    SendOpenDocument(GetInstance(pInstance), pFileName, pStream ? pStream->url : nullptr);
+    _PluginInstance* pInst = GetInstance(pInstance);
+    const char* pURL = pStream ? pStream->url : nullptr;
+    // The browser may finish the stream before it gives the window; the document is opened
+    // when the window comes rather than never.
+    if (!pInst->pWindow && pInst->pClient && pInst->pClient->IsConnected())
+        KeepPendingDocument(pInst, pFileName, pURL);
+    else
+        SendOpenDocument(pInst, pFileName, pURL);
 }
 
 void NPP_Print(NPP, NPPrint*) {}

@@ -8,6 +8,7 @@
 #include <qel/ipc/shmstream.hxx>
 #include <tulk/config.hxx>
 
+#include "npshell.hxx"
 #include "plugserv.hxx"
 
 const char* GetAppProgramName(VelkApp eApp)
@@ -192,4 +193,38 @@ void KillVelkViewWindow(_PluginInstance* pInst)
     EndRequest(pInst, VELKREQ_CLOSE);
     pInst->pClient->Disconnect();
     pInst->pClient->DeleteClient();
+}
+
+static char* CopyToBrowserMemory(const char* pText)
+{
+    if (!pText)
+        return nullptr;
+    size_t nLen = std::strlen(pText);
+    char* pCopy = static_cast<char*>(NPN_MemAlloc(static_cast<uint32_t>(nLen + 1)));
+    if (pCopy)
+        std::memcpy(pCopy, pText, nLen + 1);
+    return pCopy;
+}
+
+void DropPendingDocument(_PluginInstance* pInst)
+{
+    NPN_MemFree(pInst->pPendingFile);
+    NPN_MemFree(pInst->pPendingURL);
+    pInst->pPendingFile = nullptr;
+    pInst->pPendingURL = nullptr;
+}
+
+void KeepPendingDocument(_PluginInstance* pInst, const char* pFileName, const char* pURL)
+{
+    DropPendingDocument(pInst);
+    pInst->pPendingFile = CopyToBrowserMemory(pFileName);
+    pInst->pPendingURL = CopyToBrowserMemory(pURL);
+}
+
+void SendPendingDocument(_PluginInstance* pInst)
+{
+    if (!CanSend(pInst) || (!pInst->pPendingFile && !pInst->pPendingURL))
+        return;
+    SendOpenDocument(pInst, pInst->pPendingFile, pInst->pPendingURL);
+    DropPendingDocument(pInst);
 }

@@ -24,6 +24,10 @@ bool GetAppPath(char* pTarget, _PluginInstance* pInst);
 void SendWinInfo(_PluginInstance* pInst);
 void SendOpenDocument(_PluginInstance* pInst, const char* pFileName, const char* pURL);
 void KillVelkViewWindow(_PluginInstance* pInst);
+// Keeps a document that cannot be sent yet; sends a kept one when it can.
+void KeepPendingDocument(_PluginInstance* pInst, const char* pFileName, const char* pURL);
+void SendPendingDocument(_PluginInstance* pInst);
+void DropPendingDocument(_PluginInstance* pInst);
 
 const char* GetAppProgramName(VelkApp eApp);        // null for undetermined
 QelGlobalName GetAppClassId(VelkApp eApp);

@@ -37,6 +37,10 @@ struct _PluginInstance
     int32_t nY;
     int32_t nWidth;
     int32_t nHeight;
+    // A document handed over before the window was known: its file name and URL, from the
+    // browser's allocator, sent once the window comes.
+    char* pPendingFile;
+    char* pPendingURL;
 };
 
 #endif

@@ -5,8 +5,9 @@
 //
 //   testbrowser PLUGIN FILE [--type MIME] [--attr name=value]... [--url URL]
 //               [--window X,Y,W,H[@ID]]... [--stream-first] [--streams N] [--no-file]
-//               [--close-window]
+//               [--close-window] [--bare]
 //
+// The attributes follow the browser's own first one (src=FILE) unless --bare is given.
 // Without --window the instance gets one window 0,0,400,300. Windows are given in order through
 // one window record that the browser keeps, as browsers do. Each stream is offered with the URL
 // (default: file:// and FILE's absolute path), written to the plug-in and handed over as FILE
@@ -92,7 +93,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: testbrowser PLUGIN FILE [--type MIME] [--attr name=value]... [--url URL]\n"
                          "       [--window X,Y,W,H[@ID]]... [--stream-first] [--streams N] [--no-file]\n"
-                         "       [--close-window]\n");
+                         "       [--close-window] [--bare]\n");
     return 2;
 }
 
@@ -178,6 +179,7 @@ int main(int argc, char** argv)
     bool bStreamFirst = false;
     bool bCloseWindow = false;
     int nStreams = 1;
+    bool bBare = false;
     for (int i = 3; i < argc; ++i)
     {
         std::string aArg = argv[i];
@@ -211,8 +213,15 @@ int main(int argc, char** argv)
             aBrowser.mbNoFile = true;
         else if (aArg == "--close-window")
             bCloseWindow = true;
+        else if (aArg == "--bare")
+            bBare = true;
         else
             return Usage();
+    }
+    if (bBare)
+    {
+        aNames.erase(aNames.begin());
+        aValues.erase(aValues.begin());
     }
     if (aWindows.empty())
         aWindows.push_back(WindowSpec());
