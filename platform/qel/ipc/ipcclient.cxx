@@ -112,7 +112,10 @@ bool QelIPCClient::Connect()
             return true;
         }
     }
-    DeleteClient();
+    // An application that failed to connect isn't wanted: no grace period.
+    Disconnect();
+    mpConnection.reset();
+    Reap(false);
     return false;
 }
 
@@ -188,15 +191,15 @@ void QelIPCClient::DeleteClient()
 {
     Disconnect();
     mpConnection.reset();
-    Reap();
+    Reap(true);
 }
 
-void QelIPCClient::Reap()
+void QelIPCClient::Reap(bool bGrace)
 {
     if (mnPid <= 0)
         return;
     // An application ends when its wire closes; one that doesn't within two seconds is stopped.
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; bGrace && i < 200; ++i)
     {
         pid_t n = ::waitpid(mnPid, nullptr, WNOHANG);
         if (n == mnPid || (n < 0 && errno != EINTR))

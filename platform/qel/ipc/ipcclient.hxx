@@ -57,7 +57,7 @@ public:
 private:
     bool Launch();
     void ServeService(const struct IPCFrame& rFrame);
-    void Reap();
+    void Reap(bool bGrace);
 
     QelGlobalName maClassId;
     ApplicationType maAppType;
