@@ -56,7 +56,9 @@ WobMainWin::WobMainWin(Window* pParent, ResMgr* pResMgr)
     }
     EnableGameButtons(false);
 
-    aPointsText.SetBackgroundBrush(aBackground);
+    // A transparent background would leave the old number under the new one: the text is
+    // redrawn on its own, without the window behind it.
+    aPointsText.SetBackgroundBrush(Brush(Color(COL_LIGHTGRAY), 1));
     aPointsText.SetText(String("Punkte:0"));
     aPointsText.SetPosSizePixel(Point(10, 430), Size(200, 23));
     Font aFont(aPointsText.GetFont());
