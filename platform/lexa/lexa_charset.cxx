@@ -2,30 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "lexa.hxx"
-
-bool LexaIsUpper(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
-}
-
-bool LexaIsLetter(unsigned char c)
-{
-    return LexaIsUpper(c) || (c >= 'a' && c <= 'z') || (c >= 0xDF && c != 0xF7 && c != 0xFF);
-}
-
-unsigned char LexaToLower(unsigned char c)
-{
-    return LexaIsUpper(c) ? static_cast<unsigned char>(c + 0x20) : c;
-}
-
-unsigned char LexaToUpper(unsigned char c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return static_cast<unsigned char>(c - 0x20);
-    return c;
-}
 
 std::string LexaLower(std::string_view aText)
 {
@@ -33,6 +12,34 @@ std::string LexaLower(std::string_view aText)
     for (char& c : aOut)
         c = static_cast<char>(LexaToLower(static_cast<unsigned char>(c)));
     return aOut;
+}
+
+// True when aText lies in rOut's storage, which writing rOut would overwrite.
+static bool Overlaps(std::string_view aText, const std::string& rOut)
+{
+    const std::less_equal<const char*> aNotAfter;
+    return aNotAfter(rOut.data(), aText.data()) && aNotAfter(aText.data(), rOut.data() + rOut.size());
+}
+
+// Writes aText, perhaps lower-cased, as UTF-8 over rOut, which must not hold aText.
+static void WriteUtf8(std::string_view aText, bool bLower, std::string& rOut)
+{
+    rOut.resize(aText.size() * 2);
+    char* pOut = rOut.data();
+    for (char ch : aText)
+    {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (bLower)
+            c = LexaToLower(c);
+        if (c < 0x80)
+            *pOut++ = static_cast<char>(c);
+        else
+        {
+            *pOut++ = static_cast<char>(0xC0 | (c >> 6));
+            *pOut++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    rOut.resize(static_cast<size_t>(pOut - rOut.data()));
 }
 
 static std::string NormalName(const std::string& rName)
@@ -99,20 +106,12 @@ bool LexaEncoding::FromEngine(std::string_view aText, std::string& rOut)
         return true;
     case KIND_UTF8:
     {
-        std::string aOut;
-        aOut.reserve(aText.size() * 2);
-        for (char ch : aText)
+        if (Overlaps(aText, rOut))
         {
-            const unsigned char c = static_cast<unsigned char>(ch);
-            if (c < 0x80)
-                aOut += ch;
-            else
-            {
-                aOut += static_cast<char>(0xC0 | (c >> 6));
-                aOut += static_cast<char>(0x80 | (c & 0x3F));
-            }
+            const std::string aCopy(aText);
+            return FromEngine(aCopy, rOut);
         }
-        rOut = std::move(aOut);
+        WriteUtf8(aText, false, rOut);
         return true;
     }
     case KIND_ICONV:
@@ -120,6 +119,19 @@ bool LexaEncoding::FromEngine(std::string_view aText, std::string& rOut)
     default:
         return false;
     }
+}
+
+bool LexaEncoding::FromEngineLower(std::string_view aText, std::string& rOut)
+{
+    if (m_eKind == KIND_UTF8)
+    {
+        WriteUtf8(aText, true, rOut);
+        return true;
+    }
+    m_aLower.assign(aText);
+    for (char& c : m_aLower)
+        c = static_cast<char>(LexaToLower(static_cast<unsigned char>(c)));
+    return FromEngine(m_aLower, rOut);
 }
 
 bool LexaEncoding::ToEngine(std::string_view aText, std::string& rOut)

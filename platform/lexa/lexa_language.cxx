@@ -75,7 +75,7 @@ struct Split
     size_t nTrail = 0;
 };
 
-Split SplitWord(const std::string& rWord)
+Split SplitWord(std::string_view rWord)
 {
     Split aSplit;
     const size_t n = rWord.size();
@@ -183,11 +183,10 @@ uint16_t LexaLanguage::Close(LangBlock& rBlock)
 
 LexaLanguage::Verdict LexaLanguage::JudgeDictionary(const std::string& rWord)
 {
-    std::string aEncoded;
-    if (!m_pSpellEncoding->FromEngine(rWord, aEncoded))
+    if (!m_pSpellEncoding->FromEngine(rWord, m_aEncoded))
         return WRONG;
     int nInfo = 0;
-    const bool bCorrect = m_pSpeller->spell(aEncoded, &nInfo);
+    const bool bCorrect = m_pSpeller->spell(m_aEncoded, &nInfo);
     if (nInfo & SPELL_FORBIDDEN)
         return FLAGGED;
     if (bCorrect && (nInfo & SPELL_WARN))
@@ -288,7 +287,7 @@ uint16_t LexaLanguage::Alternatives(LangBlock& rBlock)
         return LEXA_DONE;
     std::vector<std::string> aTaken;
     size_t nOffset = 0;
-    for (const std::string& rSuggestion : m_pSpeller->suggest(aEncoded))
+    for (const std::string& rSuggestion : Suggest(aEncoded))
     {
         if (aTaken.size() == LEXA_MAX_ALTERNATIVES)
             break;
@@ -311,19 +310,37 @@ uint16_t LexaLanguage::Alternatives(LangBlock& rBlock)
     return LEXA_DONE;
 }
 
-bool LexaLanguage::HyphenateFromLists(const std::string& rCore, LangBlock& rBlock)
+const std::vector<std::string>& LexaLanguage::Suggest(const std::string& rEncoded)
+{
+    for (const Suggested& r : m_aSuggested)
+        if (r.aWord == rEncoded)
+            return r.aList;
+    Suggested* pSlot;
+    if (m_aSuggested.size() < SUGGESTED_MAX)
+        pSlot = &m_aSuggested.emplace_back();
+    else
+    {
+        pSlot = &m_aSuggested[m_nOldestSuggested];
+        m_nOldestSuggested = (m_nOldestSuggested + 1) % SUGGESTED_MAX;
+    }
+    pSlot->aWord = rEncoded;
+    pSlot->aList = m_pSpeller->suggest(rEncoded);
+    return pSlot->aList;
+}
+
+bool LexaLanguage::HyphenateFromLists(std::string_view aCore, LangBlock& rBlock)
 {
     if (!rBlock.pActiveDics)
         return false;
     for (size_t i = 0; i < 20 && rBlock.pActiveDics[i]; ++i)
     {
         const LexaUserList* pList = LexaUserList::FromBlock(rBlock.pActiveDics[i]);
-        const LexaUserList::Word* pEntry = pList ? pList->Find(rCore, m_nLanguage) : nullptr;
+        const LexaUserList::Word* pEntry = pList ? pList->Find(aCore, m_nLanguage) : nullptr;
         if (!pEntry || pEntry->bNegative || pEntry->aMarks.empty())
             continue;
         bool bAny = false;
         for (uint16_t nPos : pEntry->aMarks)
-            if (nPos >= 1 && nPos < rCore.size())
+            if (nPos >= 1 && nPos < aCore.size())
             {
                 SetBreak(rBlock.aHyphMap, nPos - 1u);
                 bAny = true;
@@ -346,30 +363,29 @@ uint16_t LexaLanguage::Hyphenate(const char* pWord, LangBlock& rBlock)
     const size_t nLen = strnlen(pWord, LEXA_MAX_HYPH_LEN + 1);
     if (nLen > LEXA_MAX_HYPH_LEN)
         return Fail(rBlock, LEXA_ERR_TOOLONG);
-    const std::string aWord(pWord, nLen);
+    const std::string_view aWord(pWord, nLen);
     const Split aSplit = SplitWord(aWord);
-    const std::string aCore = aWord.substr(aSplit.nLead, nLen - aSplit.nLead - aSplit.nTrail);
+    const std::string_view aCore = aWord.substr(aSplit.nLead, nLen - aSplit.nLead - aSplit.nTrail);
     std::memcpy(rBlock.aLeading, aWord.data(), aSplit.nLead);
     if (aCore.empty() || HyphenateFromLists(aCore, rBlock))
         return LEXA_DONE;
     if (!m_pHyphen)
         return Fail(rBlock, LEXA_ERR_NODICT);
 
-    std::string aEncoded;
-    if (!m_pHyphEncoding->FromEngine(LexaLower(aCore), aEncoded))
+    std::string& rEncoded = m_aEncoded;
+    if (!m_pHyphEncoding->FromEngineLower(aCore, rEncoded))
         return LEXA_DONE;   // a character the patterns cannot hold: no break
 
-    const int nBytes = static_cast<int>(aEncoded.size());
-    std::vector<char> aHyphens(aEncoded.size() + 5, 0);
+    const int nBytes = static_cast<int>(rEncoded.size());
+    m_aHyphens.assign(rEncoded.size() + 5, 0);
     char** pRep = nullptr;
     int* pPos = nullptr;
     int* pCut = nullptr;
-    // 0 for the minimum lengths: the patterns' own LEFTHYPHENMIN and RIGHTHYPHENMIN hold.
-    // No hyphenated word is asked for: we build the alternative ourselves, within bounds,
-    // while the library's own builder copies with negative lengths for a replacement that
-    // reaches past the word's start.
-    hnj_hyphen_hyphenate3(m_pHyphen, aEncoded.c_str(), nBytes, aHyphens.data(), nullptr,
+    // 0 for the minimum lengths: the patterns' own LEFTHYPHENMIN and RIGHTHYPHENMIN hold;
+    // no hyphenated word asked back, the break map is the answer
+    hnj_hyphen_hyphenate3(m_pHyphen, rEncoded.c_str(), nBytes, m_aHyphens.data(), nullptr,
                           &pRep, &pPos, &pCut, 0, 0, 0, 0);
+    const std::vector<char>& aHyphens = m_aHyphens;
 
     // the answer counts characters, also for patterns in UTF-8
     const size_t nChars = aCore.size();
@@ -398,12 +414,13 @@ uint16_t LexaLanguage::Hyphenate(const char* pWord, LangBlock& rBlock)
                 aRep.erase(nMark, 1);
                 const size_t nFrom = static_cast<size_t>(nStart);
                 const size_t nTo = static_cast<size_t>(nStart + nCut);
-                std::string aAlt = aCore.substr(0, nFrom) + aRep + aCore.substr(nTo);
+                std::string aAlt = std::string(aCore.substr(0, nFrom)) + aRep + std::string(aCore.substr(nTo));
                 for (size_t k = 0; k < aRep.size() && nFrom + k < nTo; ++k)
                     if (LexaIsUpper(static_cast<unsigned char>(aCore[nFrom + k])))
                         aAlt[nFrom + k] = static_cast<char>(LexaToUpper(static_cast<unsigned char>(aAlt[nFrom + k])));
                 // the whole word, like the one the caller hyphenates; indices still count from the core
-                const std::string aAltWord = aWord.substr(0, aSplit.nLead) + aAlt + aWord.substr(nLen - aSplit.nTrail);
+                const std::string aAltWord = std::string(aWord.substr(0, aSplit.nLead)) + aAlt
+                                           + std::string(aWord.substr(nLen - aSplit.nTrail));
                 if (aAltWord.size() < sizeof(rBlock.aAltWord))
                 {
                     std::memcpy(rBlock.aAltWord, aAltWord.data(), aAltWord.size());

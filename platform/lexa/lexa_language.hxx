@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lexa.hxx"
 #include "lexa_charset.hxx"
@@ -33,7 +34,18 @@ private:
 
     Verdict Judge(const std::string& rWord, const LangBlock& rBlock);
     Verdict JudgeDictionary(const std::string& rWord);
-    bool HyphenateFromLists(const std::string& rCore, LangBlock& rBlock);
+    bool HyphenateFromLists(std::string_view aCore, LangBlock& rBlock);
+    const std::vector<std::string>& Suggest(const std::string& rEncoded);
+
+    // What hunspell suggested for the last words asked, in the dictionary's encoding: running
+    // text repeats its wrong words, and suggesting takes thousands of times longer than a
+    // verdict. The dictionary never changes while the language is open, so neither do they.
+    struct Suggested
+    {
+        std::string              aWord;
+        std::vector<std::string> aList;
+    };
+    static constexpr size_t SUGGESTED_MAX = 64;
 
     std::unique_ptr<Hunspell>     m_pSpeller;
     std::unique_ptr<LexaEncoding> m_pSpellEncoding;
@@ -42,6 +54,11 @@ private:
     uint8_t                       m_nLanguage = 0;
     std::string                   m_aLastWord;        // core of the last verify
     bool                          m_bHasLastWord = false;
+    std::vector<Suggested>        m_aSuggested;       // at most SUGGESTED_MAX, oldest replaced first
+    size_t                        m_nOldestSuggested = 0;
+    // kept for their storage, so that a verdict or a hyphenation allocates nothing
+    std::string                   m_aEncoded;
+    std::vector<char>             m_aHyphens;
 };
 
 #endif
