@@ -171,14 +171,28 @@ SpellCheck* MakeSpellCheck(benchmark::State& rState)
     }
 }
 
-void SpellCheckWords(benchmark::State& rState, const std::vector<std::string>& rWords)
+// bFresh: every pass checks the words as a newly opened language would, so that nothing
+// remembered from the pass before (the services' cache, the engine's suggestions) answers;
+// within a pass all that the services and the engine remember is at work.
+void SpellCheckWords(benchmark::State& rState, const std::vector<std::string>& rWords, bool bFresh)
 {
     std::unique_ptr<SpellCheck> pSpell(MakeSpellCheck(rState));
     if (!pSpell)
         return;
     std::vector<String> aWords = AsStrings(rWords);
     for (auto _ : rState)
+    {
+        if (bFresh)
+        {
+            rState.PauseTiming();
+            pSpell.reset();
+            pSpell.reset(MakeSpellCheck(rState));
+            rState.ResumeTiming();
+            if (!pSpell)
+                break;
+        }
         SpellCheckPass(*pSpell, aWords);
+    }
     rState.SetItemsProcessed(int64_t(rState.iterations()) * int64_t(aWords.size()));
 }
 
@@ -194,11 +208,11 @@ void HunspellWords(benchmark::State& rState, const std::vector<std::string>& rWo
     Hunspell_destroy(pHandle);
 }
 
-void BM_SpellCheck_RunningText(benchmark::State& rState) { SpellCheckWords(rState, RunningText()); }
+void BM_SpellCheck_RunningText(benchmark::State& rState) { SpellCheckWords(rState, RunningText(), true); }
 void BM_HunspellSuggest_RunningText(benchmark::State& rState) { HunspellWords(rState, RunningText(), true); }
-void BM_SpellCheck_CorrectRunningText(benchmark::State& rState) { SpellCheckWords(rState, CorrectRunningText()); }
+void BM_SpellCheck_CorrectRunningText(benchmark::State& rState) { SpellCheckWords(rState, CorrectRunningText(), false); }
 void BM_HunspellSpell_CorrectRunningText(benchmark::State& rState) { HunspellWords(rState, CorrectRunningText(), false); }
-void BM_SpellCheck_DistinctWords(benchmark::State& rState) { SpellCheckWords(rState, DistinctWords()); }
+void BM_SpellCheck_DistinctWords(benchmark::State& rState) { SpellCheckWords(rState, DistinctWords(), true); }
 void BM_HunspellSuggest_DistinctWords(benchmark::State& rState) { HunspellWords(rState, DistinctWords(), true); }
 
 void BM_Hyphenator_DistinctWords(benchmark::State& rState)
@@ -290,6 +304,8 @@ int main(int argc, char** argv)
 
     std::printf("\nWords: running text %zu tokens (%zu wrong), %zu distinct (%zu wrong).\n"
                 "Hunspell is asked for suggestions for each wrong token, as SpellWord fetches them.\n"
+                "SpellWord starts each pass over the running text and the distinct words with a newly\n"
+                "opened language; over the correct words its cache stays from pass to pass.\n"
                 "Libhyphen gets the lower-cased word, the patterns' minimum lengths and gives the word\n"
                 "with its breaks, as the hyphenator does.\n\n",
                 RunningText().size(), CountWrong(RunningText()), DistinctWords().size(),
