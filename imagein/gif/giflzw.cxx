@@ -76,16 +76,16 @@ uint32_t GIFLZWDecompressor::Decompress(uint16_t* pTarget, uint32_t nCount)
 
     // The state that changes with every code lives in locals while the codes are decoded.
     CodeState aState{nInputBitsBuf, nInputBitsBufSize, nCodeSize, nTableSize, nOldCode,
-                     nBlockBufPos, nBlockBufSize, false};
-    while (!aState.bStreamFailed && nWritten < nCount && !bEOIFound)
+                     nBlockBufPos, nBlockBufSize, false, false};
+    while (nWritten < nCount)
     {
-        uint32_t nRoom = nCount - nWritten;
-        uint32_t nDirect = ProcessOneCode(aState, pTarget + nWritten, nRoom);
-        nWritten += nDirect;
-        // A string too long for the room went onto the stack; its head fills the room.
-        if (nDirect == 0 && nOutBufDataLen != 0 && !aState.bStreamFailed)
-            nWritten += TakePending(pTarget + nWritten, nRoom);
+        nWritten += ProcessOneCode(aState, pTarget + nWritten, nCount - nWritten);
+        if (aState.bStop)
+            break;
     }
+    // A string too long for the room went onto the stack; its head fills the room.
+    if (nOutBufDataLen != 0 && !aState.bStreamFailed)
+        nWritten += TakePending(pTarget + nWritten, nCount - nWritten);
     nInputBitsBuf = aState.nBits;
     nInputBitsBufSize = static_cast<uint16_t>(aState.nBitCount);
     nCodeSize = static_cast<uint16_t>(aState.nCodeSize);
@@ -108,9 +108,11 @@ inline uint32_t GIFLZWDecompressor::ProcessOneCode(CodeState& r, uint16_t* pDire
             r.nBlockPos = nBlockBufPos;
             r.nBlockSize = nBlockBufSize;
             r.bStreamFailed = ImportStreamFailed(*pStream);
+            r.bStop = r.bStreamFailed;
             if (!bMore)
             {
                 bEOIFound = true;
+                r.bStop = true;
                 return 0;
             }
         }
@@ -137,6 +139,7 @@ inline uint32_t GIFLZWDecompressor::ProcessOneCode(CodeState& r, uint16_t* pDire
         if (nCode != r.nNextFree || r.nPrev == NO_CODE)
         {
             bEOIFound = true;
+            r.bStop = true;
             return 0;
         }
     }
@@ -164,6 +167,7 @@ inline uint32_t GIFLZWDecompressor::ProcessOneCode(CodeState& r, uint16_t* pDire
     }
     pOutBufData = pStack;
     nOutBufDataLen = static_cast<uint16_t>(nLength);
+    r.bStop = true;
     return 0;
 }
 

@@ -46,6 +46,7 @@ private:
         uint32_t nBlockPos; // of the block buffer
         uint32_t nBlockSize;
         bool bStreamFailed;
+        bool bStop;         // the end, a stream error or a string on the stack
     };
 
     void AddToTable(CodeState& rState, uint32_t nPrefixCode, uint32_t nCode);

@@ -37,6 +37,15 @@ std::string Codes(uint8_t nMin, std::initializer_list<uint16_t> aCodes, bool bTe
     return aWriter.Finish(bTerminate);
 }
 
+// The file ends inside the second sub-block, which claims five bytes and holds one: the first
+// holds the clear code, the literal 1 and two bits of the next code, the one byte left holds
+// the rest of that code and two whole codes more.
+std::string CutInSecondBlock()
+{
+    std::string aAll = Codes(2, {4, 1, 2, 3, 0, 1, 5}, false);
+    return std::string(1, aAll[0]) + '\x01' + aAll[2] + '\x05' + aAll[3];
+}
+
 struct CodeCase
 {
     const char* pName;
@@ -56,6 +65,7 @@ const CodeCase aCodeCases[] = {
     {"sub-blocks end before the end code", 2, Codes(2, {4, 1, 2, 3, 0}), {1, 2, 3, 0}},
     {"minimum code size 12 delivers nothing", 12, std::string("\x0C\x02\xFF\xFF\x00", 5), {}},
     {"minimum code size 11 decodes", 11, Codes(11, {2048, 7, 300, 2049}), {7, 44}},
+    {"a cut sub-block stops after the code it completes", 2, CutInSecondBlock(), {1, 2}},
 };
 
 class LZWCodes : public testing::TestWithParam<CodeCase>
