@@ -141,6 +141,35 @@ TEST(LexaAlternatives, FilledForTheLastVerifiedWord)
     EXPECT_STREQ("all right", aLang.pBlock->aAltText);
 }
 
+TEST(LexaAlternatives, RepeatedWordsFollowTheListsOfEachCall)
+{
+    TestLanguage aLang(FIXTURES, "fx_spl.dat", "fx_hyp.dat", 0x10, 0x80);
+    ASSERT_EQ(LEXA_DONE, aLang.nOpenResult);
+    ASSERT_EQ(LEXA_VERIFY_WRONG_ASK, aLang.Verify("appel"));
+    const std::vector<std::string> aFirst = aLang.Alternatives();
+    ASSERT_TRUE(Contains(aFirst, "apple"));
+
+    // a word rejected since the last time is no longer offered, the others still are
+    TestUserList aNegative;
+    aNegative.Add("apple", true);
+    aLang.aActive[0] = aNegative.pBlock.get();
+    ASSERT_EQ(LEXA_VERIFY_WRONG_ASK, aLang.Verify("appel"));
+    std::vector<std::string> aWithout = aFirst;
+    aWithout.erase(std::find(aWithout.begin(), aWithout.end(), "apple"));
+    EXPECT_EQ(aWithout, aLang.Alternatives());
+    aLang.aActive[0] = nullptr;
+
+    // many other wrong words in between: the same answer as the first time
+    for (int i = 0; i < 100; ++i)
+    {
+        const std::string aWord = std::string("zq") + char('a' + i % 26) + char('a' + i / 26);
+        ASSERT_EQ(LEXA_VERIFY_WRONG_ASK, aLang.Verify(aWord)) << aWord;
+        aLang.Alternatives();
+    }
+    ASSERT_EQ(LEXA_VERIFY_WRONG_ASK, aLang.Verify("appel"));
+    EXPECT_EQ(aFirst, aLang.Alternatives());
+}
+
 TEST(LexaVerify, ActiveUserLists)
 {
     TestLanguage aLang(FIXTURES, "fx_spl.dat", "fx_hyp.dat", 0x10, 0x80);
