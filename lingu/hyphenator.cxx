@@ -1,5 +1,6 @@
 #include <lingu/hyphenator.hxx>
 
+#include <bit>
 #include <cstring>
 
 extern "C" {
@@ -14,24 +15,27 @@ uint16_t GetIdx(const uint32_t* pMap, uint16_t nInsertStart, uint16_t nLen, uint
     // would otherwise wrap and let every bit of the map through.
     if (nLen <= nMinTrail)
         return nResult;
-    uint16_t nLimit = uint16_t(nLen - nMinTrail);
-    uint16_t i = 0;
-    uint16_t p = nInsertStart;
-    for (int w = 0; w < 2; ++w)
-        for (int nBit = 31; nBit >= 0 && i < nLimit; --nBit)
-        {
-            if (i + 1 >= nMinLead && (pMap[w] >> nBit) & 1)
-            {
-                nResult = i;
-                if (pWord)
-                {
-                    ++p;
-                    pWord->Insert(TX_SOFT_HYPHEN, p);
-                }
-            }
-            ++p;
-            ++i;
-        }
+    const uint16_t nLimit = uint16_t(nLen - nMinTrail);
+    const uint16_t nFirst = nMinLead ? uint16_t(nMinLead - 1) : 0;
+    if (nFirst >= nLimit || nFirst >= 64)
+        return nResult;
+
+    // Index 0 is the top bit of the first word: the 64 bits in one number, with the indices
+    // outside [nFirst, nLimit) cleared, are walked from the top set bit down.
+    uint64_t nBits = (uint64_t(pMap[0]) << 32) | pMap[1];
+    nBits &= ~uint64_t(0) >> nFirst;
+    if (nLimit < 64)
+        nBits &= ~(~uint64_t(0) >> nLimit);
+    uint16_t nInserted = 0;
+    while (nBits)
+    {
+        const uint16_t i = uint16_t(std::countl_zero(nBits));
+        nBits &= ~(uint64_t(1) << (63 - i));
+        nResult = i;
+        // after the character at i, moved on by the marks already put in
+        if (pWord)
+            pWord->Insert(TX_SOFT_HYPHEN, uint16_t(nInsertStart + i + 1 + nInserted++));
+    }
     return nResult;
 }
 
