@@ -215,10 +215,16 @@ TEST_F(GameLauncherX11Test, StartAndMoveShowTheWellAndAFallingPiece)
     ASSERT_GE(aPic.nWidth, 580);
     ASSERT_GE(aPic.nHeight, 490);
     const uint32_t nGray = 0xC0C0C0, nWhite = 0xFFFFFF, nBlack = 0x000000;
-    // The well: its background between the frames and the white frames of opening and bottom.
-    EXPECT_EQ(nGray, aPic.Get(20, 200));
-    EXPECT_EQ(nWhite, aPic.Get(10, 200));
-    EXPECT_EQ(nWhite, aPic.Get(153, 200));
+    // The well, below where a piece moved up near the top can reach: the background between
+    // the frames, the opening's frame and the grid lines of the lower wall.
+    EXPECT_EQ(nGray, aPic.Get(30, 380));
+    EXPECT_EQ(nWhite, aPic.Get(10, 350));
+    EXPECT_EQ(nWhite, aPic.Get(200, 406));
+    int nGrid = 0;
+    for (int y = 300; y < 406; ++y)
+        for (int x = 11; x < 406; ++x)
+            nGrid += aPic.Get(x, y) == nWhite;
+    EXPECT_GT(nGrid, 1000);
     // A falling piece: pixels in the well of none of the gate's colours.
     int nPiece = 0;
     for (int y = 11; y < 406; ++y)
