@@ -1,6 +1,7 @@
 #include <qel/ipc/ipcclient.hxx>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -83,6 +84,9 @@ bool QelIPCClient::Launch()
     }
     if (nPid == 0)
     {
+        // The application gets its wire and the standard streams, none of the caller's other
+        // descriptors.
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
         ::fcntl(aFds[1], F_SETFD, 0);
         ::execve(rPath.GetStr(), aArgv.data(), aEnvp.data());
         ::_exit(127);

@@ -115,10 +115,15 @@ TEST_F(QelIPCClientTest, EveryCallIsSafeWithoutAConnection)
 
 TEST_F(QelIPCClientTest, TransactsUntilDeleted)
 {
+    int nInheritable = ::dup(2);     // no close-on-exec
     QelIPCClient aClient(WRITER, Writer());
     ASSERT_TRUE(aClient.Connect());
     pid_t nPid = aClient.GetProcessId();
     EXPECT_FALSE(Gone(nPid));
+    // The application holds its wire, not the caller's other descriptors.
+    std::string aFd = "/proc/" + std::to_string(nPid) + "/fd/" + std::to_string(nInheritable);
+    EXPECT_NE(::access(aFd.c_str(), F_OK), 0) << aFd;
+    ::close(nInheritable);
     QelSharedMemoryStream aRequest(4000, 4000);
     aRequest << int32_t(7) << int32_t(0) << int32_t(0) << int32_t(10) << int32_t(10);
     QelSharedMemoryStream aAnswer(16, 16);
