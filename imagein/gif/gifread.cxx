@@ -447,8 +447,14 @@ void GIFReader::MayCallback()
 
 void GIFReader::ReplaceUncoveredCells(uint16_t* pCells, uint32_t nWidth, uint8_t* pMaskRow) const
 {
-    // Locals: the compiler cannot tell that writing the rows' bytes leaves the members alone.
+    // Locals: the compiler cannot tell that writing the rows leaves the members alone.
     const uint16_t nBackground = nBackgroundIndex, nBlack = nBlackIndex;
+    if (pMaskRow == nullptr)
+    {
+        for (uint32_t x = 0; x < nWidth; x++)
+            pCells[x] = ShownCell(pCells[x], nBackground, nBlack);
+        return;
+    }
     // Whole mask bytes, eight cells each: the loops stay free of branches on the cells.
     uint32_t x = 0;
     for (; x + 8 <= nWidth; x += 8)
@@ -473,41 +479,40 @@ void GIFReader::ReplaceUncoveredCells(uint16_t* pCells, uint32_t nWidth, uint8_t
     }
 }
 
-void GIFReader::PackRow(const uint16_t* pCells, uint32_t nWidth, uint16_t nDepth, uint8_t* pRow) const
+void GIFReader::PackRow(const uint16_t* pCells, uint32_t nWidth, uint16_t nDepth, uint8_t* pRow)
 {
     // Cells can hold an offset plus a value beyond the palette: only the depth's bits go
     // into the picture.
-    const uint16_t nBackground = nBackgroundIndex, nBlack = nBlackIndex;
-    auto Shown = [=](uint16_t nCell) { return ShownCell(nCell, nBackground, nBlack); };
     if (nDepth == 8)
     {
         for (uint32_t x = 0; x < nWidth; x++)
-            pRow[x] = static_cast<uint8_t>(Shown(pCells[x]));
+            pRow[x] = static_cast<uint8_t>(pCells[x]);
         return;
     }
+    // Loops over whole bytes first, counted in bytes, which the compiler can vectorize.
     if (nDepth == 4)
     {
-        uint32_t x = 0;
-        for (; x + 1 < nWidth; x += 2)
-            pRow[x / 2] = static_cast<uint8_t>(((Shown(pCells[x]) & 0x0F) << 4) | (Shown(pCells[x + 1]) & 0x0F));
-        if (x < nWidth)
-            pRow[x / 2] = static_cast<uint8_t>((Shown(pCells[x]) & 0x0F) << 4);
+        uint32_t nPairs = nWidth / 2;
+        for (uint32_t i = 0; i < nPairs; i++)
+            pRow[i] = static_cast<uint8_t>(((pCells[2 * i] & 0x0F) << 4) | (pCells[2 * i + 1] & 0x0F));
+        if (nWidth % 2 != 0)
+            pRow[nPairs] = static_cast<uint8_t>((pCells[nWidth - 1] & 0x0F) << 4);
         return;
     }
-    uint32_t x = 0;
-    for (; x + 8 <= nWidth; x += 8)
+    uint32_t nBytes = nWidth / 8;
+    for (uint32_t i = 0; i < nBytes; i++)
     {
         uint8_t nBits = 0;
-        for (uint32_t i = 0; i < 8; i++)
-            nBits = static_cast<uint8_t>((nBits << 1) | (Shown(pCells[x + i]) & 1));
-        pRow[x / 8] = nBits;
+        for (uint32_t b = 0; b < 8; b++)
+            nBits = static_cast<uint8_t>((nBits << 1) | (pCells[8 * i + b] & 1));
+        pRow[i] = nBits;
     }
-    if (x < nWidth)
+    if (nWidth % 8 != 0)
     {
         uint8_t nBits = 0;
-        for (uint32_t i = 0; x + i < nWidth; i++)
-            nBits |= static_cast<uint8_t>((Shown(pCells[x + i]) & 1) << (7 - i));
-        pRow[x / 8] = nBits;
+        for (uint32_t x = 8 * nBytes; x < nWidth; x++)
+            nBits |= static_cast<uint8_t>((pCells[x] & 1) << (7 - x % 8));
+        pRow[nBytes] = nBits;
     }
 }
 
@@ -534,7 +539,7 @@ void GIFReader::MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask)
         ImportWriteDIBColorTable(aOut, aMaskColors, 2, 1);
     }
     // The mask needs the cells as they are and is written first, so its pass replaces them
-    // for the picture's pass; without a mask the picture's pass replaces them as it packs.
+    // for the picture's pass; without a mask the picture's pass replaces them.
     uint64_t nMaskBytes = (uint64_t(nWidth) + 7) / 8;
     for (uint32_t y = nHeight; bTransparencySeen && y-- > 0 && nStatus == 1;)
     {
@@ -551,6 +556,8 @@ void GIFReader::MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask)
     uint64_t nPackedBytes = (uint64_t(nWidth) * nDepth + 7) / 8;
     for (uint32_t y = nHeight; y-- > 0 && nStatus == 1;)
     {
+        if (!bTransparencySeen)
+            ReplaceUncoveredCells(pMap[y], nWidth, nullptr);
         PackRow(pMap[y], nWidth, nDepth, aRow.get());
         std::memset(aRow.get() + nPackedBytes, 0, nRowSize - nPackedBytes);
         delete[] pMap[y];

@@ -32,11 +32,10 @@ private:
     void MayCallback();
     void MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask);
     // Background for uncovered cells, black for transparent ones, any other cell as it is;
-    // the mask bytes get a set bit for each cell that was transparent.
+    // the mask bytes (unless pMaskRow is null) get a set bit for each transparent cell.
     void ReplaceUncoveredCells(uint16_t* pCells, uint32_t nWidth, uint8_t* pMaskRow) const;
-    // The cells at the picture's depth, leftmost in the high bits of each byte, uncovered
-    // and transparent ones replaced as above.
-    void PackRow(const uint16_t* pCells, uint32_t nWidth, uint16_t nDepth, uint8_t* pRow) const;
+    // The cells at the picture's depth, leftmost in the high bits of each byte.
+    static void PackRow(const uint16_t* pCells, uint32_t nWidth, uint16_t nDepth, uint8_t* pRow);
     bool SkipSubBlocks();
 
     uint8_t nStatus;

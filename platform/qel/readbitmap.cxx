@@ -30,23 +30,28 @@ bool Fail(QelStream& rStream)
     return false;
 }
 
-// The leftmost pixel is the most significant bit, or nibble, of the first byte.
+// The leftmost pixel is the most significant bit, or nibble, of the first byte. The loops
+// run over whole bytes, counted in bytes, which the compiler can vectorize.
 void UnpackBits(const uint8_t* pPacked, uint32_t nWidth, uint8_t* pValues)
 {
-    for (uint32_t x = 0; x < nWidth; ++x)
-        pValues[x] = (pPacked[x >> 3] >> (7 - (x & 7))) & 1;
+    uint32_t nBytes = nWidth / 8;
+    for (uint32_t i = 0; i < nBytes; ++i)
+        for (uint32_t b = 0; b < 8; ++b)
+            pValues[8 * i + b] = (pPacked[i] >> (7 - b)) & 1;
+    for (uint32_t x = 8 * nBytes; x < nWidth; ++x)
+        pValues[x] = (pPacked[nBytes] >> (7 - x % 8)) & 1;
 }
 
 void UnpackNibbles(const uint8_t* pPacked, uint32_t nWidth, uint8_t* pValues)
 {
-    uint32_t x = 0;
-    for (; x + 1 < nWidth; x += 2)
+    uint32_t nPairs = nWidth / 2;
+    for (uint32_t i = 0; i < nPairs; ++i)
     {
-        pValues[x] = pPacked[x >> 1] >> 4;
-        pValues[x + 1] = pPacked[x >> 1] & 0x0F;
+        pValues[2 * i] = pPacked[i] >> 4;
+        pValues[2 * i + 1] = pPacked[i] & 0x0F;
     }
-    if (x < nWidth)
-        pValues[x] = pPacked[x >> 1] >> 4;
+    if (nWidth % 2 != 0)
+        pValues[nWidth - 1] = pPacked[nPairs] >> 4;
 }
 
 // Bytes left between the position and the end, leaving the position where it was.

@@ -121,6 +121,44 @@ TEST(GIFReader, DepthFollowsThePaletteSize)
     }
 }
 
+// Rows are packed and unpacked a byte at a time with the odd pixels at the end done apart:
+// every width across a few vector lengths, at each depth, with and without a mask.
+TEST(GIFReader, EveryWidthAtEveryDepth)
+{
+    for (size_t nEntries : {2, 16, 256})
+    {
+        std::vector<uint32_t> aPal(nEntries);
+        for (size_t i = 0; i < nEntries; i++)
+            aPal[i] = uint32_t(0x010101 * (i % 255 + 1)); // no black entry: black index 0
+        for (uint16_t w = 1; w <= 70; w++)
+        {
+            const uint16_t h = 3;
+            std::vector<uint8_t> aPixels(size_t(w) * h);
+            for (uint16_t y = 0; y < h; y++)
+                for (uint16_t x = 0; x < w; x++)
+                    aPixels[size_t(y) * w + x] = uint8_t((x * 7 + y * 3) % nEntries);
+            for (bool bMask : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << nEntries << " entries, width " << w << (bMask ? ", mask" : ""));
+                Result r = Read(MakeGIF(w, h, aPal, {Image(0, 0, w, h, aPixels, bMask ? 0 : -1)}));
+                ASSERT_EQ(r.nStatus, 1);
+                ASSERT_EQ(!r.aMask, !bMask);
+                bool bAllEqual = true;
+                for (uint16_t y = 0; y < h; y++)
+                    for (uint16_t x = 0; x < w; x++)
+                    {
+                        // Transparent pixels over nothing show the black index, 0.
+                        uint8_t v = aPixels[size_t(y) * w + x];
+                        bAllEqual &= r.aPicture.GetPixelValue(x, y) == v;
+                        if (bMask)
+                            bAllEqual &= r.aMask.GetPixelValue(x, y) == (v == 0 ? 1u : 0u);
+                    }
+                EXPECT_TRUE(bAllEqual);
+            }
+        }
+    }
+}
+
 TEST(GIFReader, SmallPaletteAtFourBitsHasZeroEntriesBeyond)
 {
     // A local table of 4 entries on a file without a global one: 4 entries in use.
