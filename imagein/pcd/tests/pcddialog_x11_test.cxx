@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,13 +114,34 @@ void WritePpm(const RgbPicture& rPicture, const char* pPath)
     std::fclose(pFile);
 }
 
-TEST(PCDDialogX11Test, ClickedResolutionAndOKAreStored)
+// One server for the whole program: the toolkit opens its display once, on first use, and
+// keeps it to the end of the process.
+class PCDDialogX11Test : public ::testing::Test
 {
-    XvfbServer aServer;
-    ASSERT_TRUE(aServer.Start()) << aServer.GetError();
-    const std::string aDisplay = aServer.GetDisplayName();
-    setenv("DISPLAY", aDisplay.c_str(), 1);
-    unsetenv("QEL_DISPLAY");
+protected:
+    static void SetUpTestSuite()
+    {
+        pServer = new XvfbServer;
+        if (!pServer->Start())
+            return;
+        setenv("DISPLAY", pServer->GetDisplayName().c_str(), 1);
+        unsetenv("QEL_DISPLAY");
+    }
+    static void TearDownTestSuite()
+    {
+        delete pServer;
+        pServer = nullptr;
+    }
+    void SetUp() override { ASSERT_FALSE(pServer->GetDisplayName().empty()) << pServer->GetError(); }
+
+    static XvfbServer* pServer;
+};
+
+XvfbServer* PCDDialogX11Test::pServer = nullptr;
+
+TEST_F(PCDDialogX11Test, ClickedResolutionAndOKAreStored)
+{
+    const std::string aDisplay = pServer->GetDisplayName();
     ASSERT_STREQ(GetDisplayBackend()->GetName(), "x11");
     X11Backend* pBackend = static_cast<X11Backend*>(GetDisplayBackend());
 
@@ -230,39 +252,76 @@ std::string ReadFile(const std::string& rPath)
 
 // The filter's way to the options, played by grfimport in a process of its own: a user
 // picks Base/4 and confirms, and the file holds the choice when the program ends.
-TEST(PCDDialogX11Test, OptionsOfTheImportToolAreKeptInItsConfiguration)
+TEST_F(PCDDialogX11Test, OptionsOfTheImportToolAreKeptInItsConfiguration)
 {
     const char* pBinary = std::getenv("VELK_BINARY_DIR");
     ASSERT_NE(pBinary, nullptr);
-    XvfbServer aServer;
-    ASSERT_TRUE(aServer.Start()) << aServer.GetError();
-    const std::string aDisplay = aServer.GetDisplayName();
+    const std::string aDisplay = pServer->GetDisplayName();
     TempDir aTemp;
     const std::string aConfig = aTemp.GetPath() + "/import.cfg";
+
+    // A window of that name already there is this process's own: the dialog of the test
+    // before stays on the server while nothing runs this process's loop.
+    std::string aIds = aTemp.GetPath() + "/ids";
+    auto FindWindows = [&](bool bVisible) {
+        std::vector<std::string> aFound;
+        std::vector<std::string> aArgs = {"xdotool", "search", "--name", "^PhotoCD Import$"};
+        if (bVisible)
+            aArgs.insert(aArgs.begin() + 2, "--onlyvisible");
+        if (RunTool(aArgs, aDisplay, aIds.c_str()) == 0)
+        {
+            std::string aText = ReadFile(aIds);
+            for (size_t nPos = 0, nEnd; (nEnd = aText.find('\n', nPos)) != std::string::npos; nPos = nEnd + 1)
+                aFound.push_back(aText.substr(nPos, nEnd - nPos));
+        }
+        return aFound;
+    };
+    const std::vector<std::string> aOld = FindWindows(false);
 
     pid_t nPid = StartTool({std::string(pBinary) + "/bin/grfimport", "--config", aConfig, "--dialog", "pcdread"},
                            aDisplay);
     ASSERT_GT(nPid, 0);
-    std::string aIds = aTemp.GetPath() + "/ids";
     std::string aWindow;
     for (int i = 0; i < 200 && aWindow.empty(); i++)
     {
-        if (RunTool({"xdotool", "search", "--onlyvisible", "--name", "^PhotoCD Import$"}, aDisplay, aIds.c_str()) == 0)
-        {
-            std::string aFound = ReadFile(aIds);
-            aWindow = aFound.substr(0, aFound.find('\n'));
-        }
-        else
+        for (const std::string& rId : FindWindows(true))
+            if (std::find(aOld.begin(), aOld.end(), rId) == aOld.end())
+                aWindow = rId;
+        if (aWindow.empty())
             usleep(100000);
     }
     EXPECT_FALSE(aWindow.empty());
     if (!aWindow.empty())
     {
-        // Radio button 2, then OK, where the resource file puts them.
-        EXPECT_EQ(RunTool({"xdotool", "mousemove", "--window", aWindow, "26", "62", "click", "1", "mousemove",
-                           "--window", aWindow, "230", "23", "click", "1"},
-                          aDisplay),
-                  0);
+        // Radio button 2, then OK, where the resource file puts them. Each click waits for
+        // what the user would wait for: the dialog drawn, then the button shown checked.
+        auto Radio2 = [&](std::vector<uint32_t>& rPixels) {
+            RgbPicture aShot;
+            rPixels.clear();
+            if (!Screenshot(aDisplay, uint32_t(std::stoul(aWindow)), aTemp.GetPath(), aShot) || aShot.nWidth < 174 ||
+                aShot.nHeight < 72)
+                return false;
+            for (int32_t y = 52; y < 72; y++)
+                for (int32_t x = 18; x < 174; x++)
+                    rPixels.push_back(aShot.Get(x, y));
+            return true;
+        };
+        auto IsDrawn = [](const std::vector<uint32_t>& r) {
+            return !r.empty() && std::count(r.begin(), r.end(), r[0]) != std::ptrdiff_t(r.size());
+        };
+        std::vector<uint32_t> aBefore, aNow;
+        for (int i = 0; i < 100 && !(IsDrawn(aNow) && aNow == aBefore); i++)
+        {
+            aBefore = aNow;
+            if (!Radio2(aNow))
+                usleep(100000);
+        }
+        EXPECT_TRUE(IsDrawn(aNow));
+        EXPECT_EQ(RunTool({"xdotool", "mousemove", "--window", aWindow, "26", "62", "click", "1"}, aDisplay), 0);
+        for (int i = 0; i < 100 && Radio2(aNow) && aNow == aBefore; i++)
+            usleep(100000);
+        EXPECT_NE(aNow, aBefore) << "radio button 2 not shown checked";
+        EXPECT_EQ(RunTool({"xdotool", "mousemove", "--window", aWindow, "230", "23", "click", "1"}, aDisplay), 0);
     }
     int nStatus = -1;
     if (!WaitForExit(nPid, 20, nStatus))
