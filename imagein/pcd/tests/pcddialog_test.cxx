@@ -54,12 +54,12 @@ protected:
         char aTemplate[] = "/tmp/pcddialog-XXXXXX";
         ASSERT_NE(mkdtemp(aTemplate), nullptr);
         aDir = aTemplate;
-        pConfig = new Config(String((aDir + "/import.cfg").c_str()));
+        pConfig = std::make_unique<Config>(String((aDir + "/import.cfg").c_str()));
     }
     void TearDown() override
     {
         DialogScript::Clear();
-        delete pConfig;
+        pConfig.reset();
         std::error_code aIgnored;
         std::filesystem::remove_all(aDir, aIgnored);
         pParent.reset();
@@ -72,11 +72,17 @@ protected:
     {
         DialogScript::OnDialog(DLG_PCD_RESOLUTION, [this, rDrive](ModalDialog& r) {
             nShown++;
-            ASSERT_EQ(ControlsOf<RadioButton>(r).size(), 3u);
+            if (ControlsOf<RadioButton>(r).size() != 3 || ControlsOf<OKButton>(r).empty() ||
+                ControlsOf<CancelButton>(r).empty() || ControlsOf<HelpButton>(r).empty())
+            {
+                ADD_FAILURE() << "the dialog lacks its controls";
+                r.EndDialog(0);
+                return;
+            }
             nPreselected = CheckedRadio(r);
             rDrive(r);
         });
-        return DoImportDialog(pParent.get(), pConfig);
+        return DoImportDialog(pParent.get(), pConfig.get());
     }
 
     static void ClickOK(ModalDialog& r) { ControlsOf<OKButton>(r).at(0)->Click(); }
@@ -87,7 +93,7 @@ protected:
     HeadlessBackend aBackend;
     std::unique_ptr<WorkWindow> pParent;
     std::string aDir;
-    Config* pConfig = nullptr;
+    std::unique_ptr<Config> pConfig;
     int nShown = 0;
     int nPreselected = 0;
 };
@@ -153,7 +159,7 @@ TEST_F(PCDDialogTest, EachResolutionIsWhatTheReaderReads)
         aStream.Seek(0);
         Bitmap aBitmap;
         PCDReader aReader;
-        ASSERT_EQ(aReader.ReadPCD(aStream, aBitmap, nullptr, nullptr, pConfig), 1);
+        ASSERT_EQ(aReader.ReadPCD(aStream, aBitmap, nullptr, nullptr, pConfig.get()), 1);
         EXPECT_EQ(aBitmap.GetWidth(), c.nWidth);
         EXPECT_EQ(aBitmap.GetHeight(), c.nHeight);
     }
@@ -202,11 +208,11 @@ TEST_F(PCDDialogTest, NoParentNoConfigurationOrNoResourcesShowNoDialog)
         nRan++;
         ClickOK(r);
     });
-    EXPECT_FALSE(DoImportDialog(nullptr, pConfig));
+    EXPECT_FALSE(DoImportDialog(nullptr, pConfig.get()));
     EXPECT_FALSE(DoImportDialog(pParent.get(), nullptr));
     // A module installed without its resource file: the key and its values are unknown, so
     // nothing may be written.
-    EXPECT_FALSE(ExecuteImportDialog(pParent.get(), pConfig, nullptr));
+    EXPECT_FALSE(ExecuteImportDialog(pParent.get(), pConfig.get(), nullptr));
     EXPECT_EQ(nRan, 0);
     EXPECT_EQ(pConfig->GetKeyCount(), 0);
 }
