@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gif_lib.h>
@@ -238,17 +239,35 @@ void Memcpy(benchmark::State& rState)
     rState.SetBytesProcessed(int64_t(rState.iterations()) * int64_t(aFrom.size()));
 }
 
-// Keeps each run's time per iteration so that the ratios can be printed at the end.
+// Keeps each run's time per iteration so that the ratios can be printed at the end: the
+// median of the repetitions where there are some, since other work on the machine makes
+// single runs wander.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& rRuns) override
     {
         for (const Run& r : rRuns)
-            aTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+        {
+            if (r.run_type == Run::RT_Iteration)
+                aTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
+            else if (r.aggregate_name == "median")
+                aMedians[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(rRuns);
     }
+    double Time(const std::string& rName) const
+    {
+        auto it = aMedians.find(rName);
+        if (it != aMedians.end())
+            return it->second;
+        it = aTimes.find(rName);
+        return it != aTimes.end() ? it->second : 0;
+    }
+
+private:
     std::map<std::string, double> aTimes;
+    std::map<std::string, double> aMedians;
 };
 }
 
@@ -279,9 +298,13 @@ int main(int argc, char** argv)
     for (const char* p : {"photo.gif", "flat.gif", "interlaced.gif"})
     {
         std::string aName(p);
-        benchmark::RegisterBenchmark(("gif/ours/" + aName).c_str(), OurGIF, p)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("gif/giflib/" + aName).c_str(), GiflibGIF, p)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("gif/stb_image/" + aName).c_str(), StbGIF, p)->Unit(benchmark::kMillisecond);
+        using Function = void (*)(benchmark::State&, const char*);
+        const std::pair<const char*, Function> aRoads[] = {{"ours", OurGIF}, {"giflib", GiflibGIF}, {"stb_image", StbGIF}};
+        for (auto [pPeer, pFunction] : aRoads)
+            benchmark::RegisterBenchmark(("gif/" + std::string(pPeer) + "/" + aName).c_str(), pFunction, p)
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
     }
     benchmark::RegisterBenchmark("pcx/ours/photo.pcx", OurThroughput, "photo.pcx")
         ->Unit(benchmark::kMillisecond);
@@ -292,14 +315,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter aReporter;
     benchmark::RunSpecifiedBenchmarks(&aReporter);
-    std::printf("\nGIF import time relative to the peers (below 1: ours is faster)\n");
+    std::printf("\nGIF import time relative to the peers, medians (below 1: ours is faster)\n");
     for (const char* p : {"photo.gif", "flat.gif", "interlaced.gif"})
     {
         std::string aName(p);
-        double nOurs = aReporter.aTimes["gif/ours/" + aName];
+        double nOurs = aReporter.Time("gif/ours/" + aName);
         for (const char* pPeer : {"giflib", "stb_image"})
         {
-            double nPeer = aReporter.aTimes[std::string("gif/") + pPeer + "/" + aName];
+            double nPeer = aReporter.Time(std::string("gif/") + pPeer + "/" + aName);
             if (nOurs > 0 && nPeer > 0)
                 std::printf("  %-15s ours / %-9s = %.2f\n", p, pPeer, nOurs / nPeer);
         }
