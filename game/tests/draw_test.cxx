@@ -269,6 +269,40 @@ TEST(WellTest, FallingPieceIsWovenBehindNearerCubes)
     EXPECT_EQ(Rgb(COL_GREEN), aWindow.GetPixelRGB(aPiece.X(), aPiece.Y()));
 }
 
+TEST(WellTest, MoveCopiesOnlyTheUnionOfOldAndNewBounds)
+{
+    Window aWindow(nullptr);
+    aWindow.SetOutputSizePixel(Size(580, 490));
+    WobStatusControler aModel(&aWindow, Link(), Link(), Link());
+    aModel.SetNextType(WOB_OBJECT_6);
+    aModel.Forward();
+    const Wob3DTetrisObject* pPiece = aModel.GetCurrentObject();
+    ASSERT_NE(nullptr, pPiece);
+    const int nOldLeft = pPiece->GetSmallestX(), nOldTop = pPiece->GetSmallestY();
+    const int nOldRight = pPiece->GetBiggestX(), nOldBottom = pPiece->GetBiggestY();
+    std::vector<std::string> aLog;
+    aWindow.SetDrawLog(&aLog);
+    aModel.Left();
+    aWindow.SetDrawLog(nullptr);
+    const int nLeft = std::min<int>(nOldLeft, pPiece->GetSmallestX());
+    const int nRight = std::max<int>(nOldRight, pPiece->GetBiggestX());
+    const int nTop = std::min<int>(nOldTop, pPiece->GetSmallestY());
+    const int nBottom = std::max<int>(nOldBottom, pPiece->GetBiggestY());
+    EXPECT_LT(pPiece->GetSmallestX(), nOldLeft);
+    const std::vector<std::string> aExpected = {"DrawBitmap((" + std::to_string(nLeft) + "," + std::to_string(nTop) +
+                                                ")," + std::to_string(nRight - nLeft + 1) + "x" +
+                                                std::to_string(nBottom - nTop + 1) + ")"};
+    EXPECT_EQ(aExpected, aLog);
+    // A refused move draws nothing.
+    aModel.Left();
+    aModel.Left();
+    aLog.clear();
+    aWindow.SetDrawLog(&aLog);
+    aModel.Left();
+    aWindow.SetDrawLog(nullptr);
+    EXPECT_TRUE(aLog.empty());
+}
+
 TEST(WellTest, RemovedLayersDisappearAtTheNextSpawn)
 {
     Window aWindow(nullptr);

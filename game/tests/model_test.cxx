@@ -11,6 +11,7 @@ struct LinkLog
     std::vector<uint32_t> aGameOver;
     std::vector<uint32_t> aPoints;
     std::vector<int> aPreview;
+    std::vector<int> aPreviewLevel;   // the model's level when the preview was asked for
     WobStatusControler* pModel = nullptr;
     bool bStopInGameOver = false;
 
@@ -34,6 +35,7 @@ IMPLEMENT_LINK(LinkLog, Points, uint32_t*, p)
 IMPLEMENT_LINK(LinkLog, Preview, WobTetrisObjectType*, p)
 {
     aPreview.push_back(*p);
+    aPreviewLevel.push_back(pModel->GetCurrentDifLevel());
     return 0;
 }
 
@@ -365,8 +367,10 @@ TEST_F(ModelTest, LevelRisesWithThePoints)
     {
         aModel.Stop();
         aModel.SetPoints(c.nPoints);
-        aLog.aPreview.clear();
+        aLog.aPreviewLevel.clear();
         Spawn(1, c.nLevel);
+        ASSERT_EQ(1u, aLog.aPreviewLevel.size());
+        EXPECT_EQ(c.nLevel, aLog.aPreviewLevel[0]);
         EXPECT_EQ(c.nAfter, aModel.GetPoints());
         EXPECT_EQ(c.nLevelAfter, aModel.GetCurrentDifLevel()) << c.nPoints << " at " << c.nLevel;
     }

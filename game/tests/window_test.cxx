@@ -32,10 +32,13 @@ protected:
             r.GetOKButton().Click();
         });
     }
-    void ScriptGameOver()
+    // nOpenMs: how long the game-over dialog stays open (the speed-up timer runs on meanwhile).
+    void ScriptGameOver(uint64_t nOpenMs = 0)
     {
-        DialogScript::OnDialogOf<WobGameOverDlg>([this](WobGameOverDlg& r) {
+        DialogScript::OnDialogOf<WobGameOverDlg>([this, nOpenMs](WobGameOverDlg& r) {
             ++nGameOverDialogs;
+            if (nOpenMs)
+                Clock().Advance(nOpenMs);
             r.GetOKButton().Click();
         });
         DialogScript::OnDialogOf<WobHighInputDlg>([](WobHighInputDlg& r) {
@@ -145,14 +148,16 @@ TEST_F(MainWinTest, GameOverEntersTheScoreAndGoesIdle)
 {
     WobMainWin aWin(nullptr, CreateGameResMgr());
     ScriptSetup(2);
-    ScriptGameOver();
+    ScriptGameOver(60000);
     aWin.StartGame(nullptr);
     BlockSpawn(aWin.GetModel());
     aWin.GetModel().SetPoints(730);
     // The next tick of the fall timer spawns, fails and runs the game-over dialogs inside the
     // timer's handler; the stopped timer must not tick again into the same game.
+    // The dialog stays open past a speed-up, which must not restart the stopped fall timer.
     Clock().Advance(1500);
     EXPECT_EQ(1, nGameOverDialogs);
+    EXPECT_EQ(1350u, aWin.GetFallTimer().GetTimeout());
     Clock().Advance(20000);
     EXPECT_EQ(1, nGameOverDialogs);
     EXPECT_FALSE(aWin.GetFallTimer().IsActive());
@@ -163,6 +168,25 @@ TEST_F(MainWinTest, GameOverEntersTheScoreAndGoesIdle)
     EXPECT_TRUE(OnlyIdleButtonsEnabled(aWin));
     EXPECT_EQ(nullptr, aWin.GetPreview());
     EXPECT_FALSE(aWin.GetModel().IsFalling());
+}
+
+TEST_F(MainWinTest, PointsTextShowsEveryDigit)
+{
+    WobMainWin aWin(nullptr, CreateGameResMgr());
+    struct Case
+    {
+        uint32_t nPoints;
+        const char* pText;
+    } const aCases[] = {{0, "Punkte:0"}, {99999, "Punkte:99999"}, {123456, "Punkte:123456"},
+                        {4294967295u, "Punkte:4294967295"}};
+    for (const Case& c : aCases)
+    {
+        uint32_t n = c.nPoints;
+        aWin.ShowPlayPoints(&n);
+        EXPECT_EQ(String(c.pText), aWin.GetPointsText().GetText());
+    }
+    aWin.ShowPlayPoints(nullptr);
+    EXPECT_EQ(String("Punkte:4294967295"), aWin.GetPointsText().GetText());
 }
 
 TEST_F(MainWinTest, StopClearsWellPreviewAndPoints)

@@ -201,20 +201,43 @@ TEST_F(GameLauncherX11Test, StartAndMoveShowTheWellAndAFallingPiece)
     ASSERT_FALSE(aWin.empty()) << ReadText(aDir + "/game.log");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
+    // The empty well first, to tell a piece of any colour from it afterwards.
+    Picture aEmpty;
+    ASSERT_TRUE(Screenshot(aWin, aEmpty)) << ReadText(aDir + "/convert.log");
+    ASSERT_GE(aEmpty.nWidth, 580);
+    ASSERT_GE(aEmpty.nHeight, 490);
+
     Click(aWin, 450, 30);   // Start
     const std::string aSetup = FindWindow("Setup", 10);
     ASSERT_FALSE(aSetup.empty());
     Click(aSetup, 70, 145);   // OK
-    Click(aWin, 450, 300);   // left
-    Click(aWin, 495, 255);   // up
-    Click(aWin, 495, 390);   // turn back
-    Click(aWin, 540, 300);   // right
+    Click(aWin, 450, 300);    // left
+    Click(aWin, 495, 255);    // up
+    Click(aWin, 495, 390);    // turn back
+    Click(aWin, 540, 300);    // right
 
+    // A falling piece: pixels of the well that changed; the preview shows the next piece.
+    // The display may lag behind the clicks on a busy machine, so look a few times.
     Picture aPic;
-    ASSERT_TRUE(Screenshot(aWin, aPic)) << ReadText(aDir + "/convert.log");
-    ASSERT_GE(aPic.nWidth, 580);
-    ASSERT_GE(aPic.nHeight, 490);
-    const uint32_t nGray = 0xC0C0C0, nWhite = 0xFFFFFF, nBlack = 0x000000;
+    int nPiece = 0, nPreview = 0;
+    for (int nTry = 0; nTry < 20 && (nPiece <= 500 || nPreview <= 50); ++nTry)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(nTry ? 250 : 0));
+        ASSERT_TRUE(Screenshot(aWin, aPic)) << ReadText(aDir + "/convert.log");
+        ASSERT_EQ(aEmpty.nWidth, aPic.nWidth);
+        ASSERT_EQ(aEmpty.nHeight, aPic.nHeight);
+        nPiece = nPreview = 0;
+        for (int y = 11; y < 406; ++y)
+            for (int x = 11; x < 406; ++x)
+                nPiece += aPic.Get(x, y) != aEmpty.Get(x, y);
+        for (int y = 146; y < 229; ++y)
+            for (int x = 453; x < 536; ++x)
+                nPreview += aPic.Get(x, y) != aEmpty.Get(x, y);
+    }
+    EXPECT_GT(nPiece, 500);
+    EXPECT_GT(nPreview, 50);
+
+    const uint32_t nGray = 0xC0C0C0, nWhite = 0xFFFFFF;
     // The well, below where a piece moved up near the top can reach: the background between
     // the frames, the opening's frame and the grid lines of the lower wall.
     EXPECT_EQ(nGray, aPic.Get(30, 380));
@@ -225,21 +248,6 @@ TEST_F(GameLauncherX11Test, StartAndMoveShowTheWellAndAFallingPiece)
         for (int x = 11; x < 406; ++x)
             nGrid += aPic.Get(x, y) == nWhite;
     EXPECT_GT(nGrid, 1000);
-    // A falling piece: pixels in the well of none of the gate's colours.
-    int nPiece = 0;
-    for (int y = 11; y < 406; ++y)
-        for (int x = 11; x < 406; ++x)
-        {
-            const uint32_t c = aPic.Get(x, y);
-            nPiece += c != nGray && c != nWhite && c != nBlack;
-        }
-    EXPECT_GT(nPiece, 500);
-    // The preview box shows the next piece, and the points are counted.
-    int nPreview = 0;
-    for (int y = 146; y < 229; ++y)
-        for (int x = 453; x < 536; ++x)
-            nPreview += aPic.Get(x, y) != nGray;
-    EXPECT_GT(nPreview, 50);
     // The game keeps running until it is ended; it is ended by its pid here.
     EXPECT_EQ(0, waitpid(nGame, nullptr, WNOHANG));
 }
