@@ -311,7 +311,8 @@ TEST_F(Registry, InfoRequestAnswersTheDomainOfThisHost)
 
 TEST_F(Registry, RequestsNamingThisMachineAreNotForwardedToItself)
 {
-    // The daemon would call itself and wait out the whole RPC timeout.
+    // Answered without a forward; that a running daemon does not call itself is shown by
+    // the integration test, where a forward to it would wait out the whole RPC timeout.
     auto start = std::chrono::steady_clock::now();
     Event e(Address("localhost", 0, "app", "view", 0), Address("", 0, "", "", 0));
     EXPECT_FALSE(e.Send());

@@ -248,6 +248,22 @@ TEST(Daemons, BadRequestsAreAnsweredAndLeaveTheDaemonsServing)
     xdr_free(XdrProc(xdr_wrapstring), reinterpret_cast<char*>(listing));
 }
 
+TEST(Daemons, EventForThisMachineUnderAnotherNameIsAnsweredAtOnce)
+{
+    // Forwarded, it would have the daemon call itself and wait out the whole forwarding timeout.
+    ClientHandle h(VELKVIEW, VELKVIEWVERS);
+    ASSERT_NE(h.c, nullptr);
+    char localhost[] = "localhost";
+    AppEvent ev{ DomainAddress{ localhost, 1, Empty, Empty, 1 },
+                 DomainAddress{ Empty, 0, Empty, Empty, 0 }, Empty, Empty, Empty };
+    bool_t result = TRUE;
+    struct timeval t{ 5, 0 };
+    EXPECT_EQ(clnt_call(h.c, SENDAPPEVENT, XdrProc(xdr_AppEvent), reinterpret_cast<caddr_t>(&ev),
+                        XdrProc(xdr_bool), reinterpret_cast<caddr_t>(&result), t),
+              RPC_SUCCESS);
+    EXPECT_FALSE(result);
+}
+
 TEST(Daemons, GeneratedClientUsesTheServiceMap)
 {
     ClientHandle h(QELPORTMAP, QELPORTMAPVERSION);
