@@ -61,11 +61,12 @@ bool ChgAllItem::IsContained(const String& rWord)
 
 String CustomStrip(const String& rWord, String& rLeading, String& rTrailing)
 {
-    uint16_t nLen = rWord.Len();
+    const uint16_t nLen = rWord.Len();
+    const char* pText = rWord.GetStr();
     uint16_t nLead = 0;
     while (nLead < nLen)
     {
-        unsigned char c = static_cast<unsigned char>(rWord.GetChar(nLead));
+        unsigned char c = static_cast<unsigned char>(pText[nLead]);
         if (c != 0x5B && c != 0x7B && !IsMark(c))
             break;
         ++nLead;
@@ -73,13 +74,14 @@ String CustomStrip(const String& rWord, String& rLeading, String& rTrailing)
     uint16_t nTrail = 0;
     while (nTrail < nLen)
     {
-        unsigned char c = static_cast<unsigned char>(rWord.GetChar(uint16_t(nLen - 1 - nTrail)));
+        unsigned char c = static_cast<unsigned char>(pText[nLen - 1 - nTrail]);
         if (c != 0x5D && c != 0x7D && c != 0xFF && !IsMark(c))
             break;
         ++nTrail;
     }
-    rLeading = rWord.Copy(0, nLead);
-    rTrailing = rWord.Copy(uint16_t(nLen - nTrail), nTrail);
+    // most words have neither: no copies for them
+    rLeading = nLead ? rWord.Copy(0, nLead) : String();
+    rTrailing = nTrail ? rWord.Copy(uint16_t(nLen - nTrail), nTrail) : String();
     uint16_t nCore = uint16_t(nLen - nLead - nTrail);
     if (nCore > SPELL_MAX_CORE)
         nCore = SPELL_MAX_CORE;
@@ -206,8 +208,10 @@ uint16_t SpellCheck::Spell(const String& rWord, unsigned char bStrip, bool bQuic
                 if (nTrail > nLen - nLead)
                     nTrail = uint16_t(nLen - nLead);
                 aCore = w.Copy(nLead, uint16_t(nLen - nLead - nTrail));
-                aLeading = aLeading + w.Copy(0, nLead);
-                aTrailing = w.Copy(uint16_t(nLen - nTrail), nTrail) + aTrailing;
+                if (nLead)
+                    aLeading = aLeading + w.Copy(0, nLead);
+                if (nTrail)
+                    aTrailing = w.Copy(uint16_t(nLen - nTrail), nTrail) + aTrailing;
             }
             else
                 aCore = w;

@@ -87,6 +87,14 @@ const std::vector<std::string>& CorrectRunningText()
     return aWords;
 }
 
+// The distinct words without those hunspell rejects: verdicts alone, and with 1185 words
+// against a cache of 375 most of them are misses.
+const std::vector<std::string>& CorrectDistinctWords()
+{
+    static const std::vector<std::string> aWords = Correct(DistinctWords());
+    return aWords;
+}
+
 std::vector<String> AsStrings(const std::vector<std::string>& rWords)
 {
     std::vector<String> a;
@@ -214,6 +222,8 @@ void BM_SpellCheck_CorrectRunningText(benchmark::State& rState) { SpellCheckWord
 void BM_HunspellSpell_CorrectRunningText(benchmark::State& rState) { HunspellWords(rState, CorrectRunningText(), false); }
 void BM_SpellCheck_DistinctWords(benchmark::State& rState) { SpellCheckWords(rState, DistinctWords(), true); }
 void BM_HunspellSuggest_DistinctWords(benchmark::State& rState) { HunspellWords(rState, DistinctWords(), true); }
+void BM_SpellCheck_CorrectDistinctWords(benchmark::State& rState) { SpellCheckWords(rState, CorrectDistinctWords(), false); }
+void BM_HunspellSpell_CorrectDistinctWords(benchmark::State& rState) { HunspellWords(rState, CorrectDistinctWords(), false); }
 
 void BM_Hyphenator_DistinctWords(benchmark::State& rState)
 {
@@ -290,6 +300,8 @@ BENCHMARK(BM_SpellCheck_CorrectRunningText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HunspellSpell_CorrectRunningText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpellCheck_DistinctWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HunspellSuggest_DistinctWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpellCheck_CorrectDistinctWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HunspellSpell_CorrectDistinctWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hyphenator_DistinctWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libhyphen_DistinctWords)->Unit(benchmark::kMillisecond);
 
@@ -316,6 +328,8 @@ int main(int argc, char** argv)
                          "BM_HunspellSpell_CorrectRunningText", 1.5);
     aReporter.PrintRatio("SpellWord, distinct words (cache misses)", "BM_SpellCheck_DistinctWords",
                          "BM_HunspellSuggest_DistinctWords", -1.2);
+    aReporter.PrintRatio("SpellWord, distinct words, correct words only", "BM_SpellCheck_CorrectDistinctWords",
+                         "BM_HunspellSpell_CorrectDistinctWords", -1.2);
     aReporter.PrintRatio("HyphenateWord and GetExpHyphenatedWord, distinct words", "BM_Hyphenator_DistinctWords",
                          "BM_Libhyphen_DistinctWords", -1.2);
     return 0;

@@ -24,6 +24,15 @@ static bool Overlaps(std::string_view aText, const std::string& rOut)
 // Writes aText, perhaps lower-cased, as UTF-8 over rOut, which must not hold aText.
 static void WriteUtf8(std::string_view aText, bool bLower, std::string& rOut)
 {
+    // most words are plain ASCII, the same bytes in both sets
+    bool bAscii = true;
+    for (char c : aText)
+        bAscii = bAscii && static_cast<unsigned char>(c) < 0x80;
+    if (bAscii && !bLower)
+    {
+        rOut.assign(aText);
+        return;
+    }
     rOut.resize(aText.size() * 2);
     char* pOut = rOut.data();
     for (char ch : aText)

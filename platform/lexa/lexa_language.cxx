@@ -181,9 +181,9 @@ uint16_t LexaLanguage::Close(LangBlock& rBlock)
     return LEXA_DONE;
 }
 
-LexaLanguage::Verdict LexaLanguage::JudgeDictionary(const std::string& rWord)
+LexaLanguage::Verdict LexaLanguage::JudgeDictionary(std::string_view aWord)
 {
-    if (!m_pSpellEncoding->FromEngine(rWord, m_aEncoded))
+    if (!m_pSpellEncoding->FromEngine(aWord, m_aEncoded))
         return WRONG;
     int nInfo = 0;
     const bool bCorrect = m_pSpeller->spell(m_aEncoded, &nInfo);
@@ -194,7 +194,7 @@ LexaLanguage::Verdict LexaLanguage::JudgeDictionary(const std::string& rWord)
     return bCorrect ? CORRECT : WRONG;
 }
 
-LexaLanguage::Verdict LexaLanguage::Judge(const std::string& rWord, const LangBlock& rBlock)
+LexaLanguage::Verdict LexaLanguage::Judge(std::string_view aWord, const LangBlock& rBlock)
 {
     bool bPositive = false;
     if (rBlock.pActiveDics)
@@ -203,7 +203,7 @@ LexaLanguage::Verdict LexaLanguage::Judge(const std::string& rWord, const LangBl
         for (size_t i = 0; i < 20 && rBlock.pActiveDics[i]; ++i)
         {
             const LexaUserList* pList = LexaUserList::FromBlock(rBlock.pActiveDics[i]);
-            const LexaUserList::Word* pEntry = pList ? pList->Find(rWord, m_nLanguage) : nullptr;
+            const LexaUserList::Word* pEntry = pList ? pList->Find(aWord, m_nLanguage) : nullptr;
             if (!pEntry)
                 continue;
             if (pEntry->bNegative)
@@ -214,7 +214,7 @@ LexaLanguage::Verdict LexaLanguage::Judge(const std::string& rWord, const LangBl
     // user lists change under the caller's cache, so their words are not to be cached
     if (bPositive)
         return CORRECT_NOCACHE;
-    return JudgeDictionary(rWord);
+    return JudgeDictionary(aWord);
 }
 
 uint16_t LexaLanguage::Verify(const char* pWord, LangBlock& rBlock)
@@ -231,28 +231,29 @@ uint16_t LexaLanguage::Verify(const char* pWord, LangBlock& rBlock)
     const size_t nLen = strnlen(pWord, LEXA_MAX_VERIFY_LEN + 1);
     if (nLen > LEXA_MAX_VERIFY_LEN)
         return Fail(rBlock, LEXA_ERR_TOOLONG);
-    const std::string aWord(pWord, nLen);
+    const std::string_view aWord(pWord, nLen);
     Split aSplit = SplitWord(aWord);
-    std::string aCore = aWord.substr(aSplit.nLead, nLen - aSplit.nLead - aSplit.nTrail);
+    std::string_view aCore = aWord.substr(aSplit.nLead, nLen - aSplit.nLead - aSplit.nTrail);
     if (aCore.empty())
         return LEXA_VERIFY_CORRECT_NOCACHE;   // punctuation only: nothing to check
 
     Verdict eVerdict = Judge(aCore, rBlock);
-    // an abbreviation keeps its full stop
+    // an abbreviation keeps its full stop, the character that follows the core in the word
     if (eVerdict == WRONG && rBlock.bHasFullStop && aSplit.nTrail > 0 && aWord[aSplit.nLead + aCore.size()] == '.')
     {
-        const Verdict eDotted = Judge(aCore + '.', rBlock);
+        const std::string_view aDotted = aWord.substr(aSplit.nLead, aCore.size() + 1);
+        const Verdict eDotted = Judge(aDotted, rBlock);
         if (eDotted != WRONG)
         {
             eVerdict = eDotted;
-            aCore += '.';
+            aCore = aDotted;
             --aSplit.nTrail;
         }
     }
 
     std::memcpy(rBlock.aLeading, aWord.data(), aSplit.nLead);
     std::memcpy(rBlock.aTrailing, aWord.data() + nLen - aSplit.nTrail, aSplit.nTrail);
-    m_aLastWord = aCore;
+    m_aLastWord.assign(aCore);
     m_bHasLastWord = true;
 
     switch (eVerdict)

@@ -32,8 +32,8 @@ private:
     uint16_t Alternatives(LangBlock& rBlock);
     uint16_t Hyphenate(const char* pWord, LangBlock& rBlock);
 
-    Verdict Judge(const std::string& rWord, const LangBlock& rBlock);
-    Verdict JudgeDictionary(const std::string& rWord);
+    Verdict Judge(std::string_view aWord, const LangBlock& rBlock);
+    Verdict JudgeDictionary(std::string_view aWord);
     bool HyphenateFromLists(std::string_view aCore, LangBlock& rBlock);
     const std::vector<std::string>& Suggest(const std::string& rEncoded);
 
