@@ -155,24 +155,71 @@ IMPLEMENT_LINK(WobMainWin, ShowBestList, ImageButton*, /*pButton*/)
     return 0;
 }
 
-#define WOB_MODEL_HANDLER(Handler, Operation)                   \
-    IMPLEMENT_LINK(WobMainWin, Handler, ImageButton*, /*pBtn*/) \
-    {                                                           \
-        aModel.Operation();                                     \
-        return 0;                                               \
-    }
+IMPLEMENT_LINK(WobMainWin, GoUp, ImageButton*, /*pButton*/)
+{
+    aModel.Up();
+    return 0;
+}
 
-WOB_MODEL_HANDLER(GoUp, Up)
-WOB_MODEL_HANDLER(GoDown, Down)
-WOB_MODEL_HANDLER(GoLeft, Left)
-WOB_MODEL_HANDLER(GoRight, Right)
-WOB_MODEL_HANDLER(DropObject, Drop)
-WOB_MODEL_HANDLER(TurnLeft, TurnLeft)
-WOB_MODEL_HANDLER(TurnRight, TurnRight)
-WOB_MODEL_HANDLER(TurnBack, TurnBack)
-WOB_MODEL_HANDLER(TurnFw, TurnForward)
-WOB_MODEL_HANDLER(TurnSelfLft, TurnSelfLeft)
-WOB_MODEL_HANDLER(TurnSelfRgt, TurnSelfRight)
+IMPLEMENT_LINK(WobMainWin, GoDown, ImageButton*, /*pButton*/)
+{
+    aModel.Down();
+    return 0;
+}
+
+IMPLEMENT_LINK(WobMainWin, GoLeft, ImageButton*, /*pButton*/)
+{
+    aModel.Left();
+    return 0;
+}
+
+IMPLEMENT_LINK(WobMainWin, GoRight, ImageButton*, /*pButton*/)
+{
+    aModel.Right();
+    return 0;
+}
+
+IMPLEMENT_LINK(WobMainWin, DropObject, ImageButton*, /*pButton*/)
+{
+    aModel.Drop();
+    return 0;
+}
+
+IMPLEMENT_LINK(WobMainWin, TurnLeft, ImageButton*, /*pButton*/)
+{
+    aModel.TurnLeft();
+    return 0;
+}
+
+IMPLEMENT_LINK(WobMainWin, TurnRight, ImageButton*, /*pButton*/)
+{
+    aModel.TurnRight();
+    return 0;
+}
+
+IMPLEMENT_LINK(WobMainWin, TurnBack, ImageButton*, /*pButton*/)
+{
+    aModel.TurnBack();
+    return 0;
+}
+
+IMPLEMENT_LINK(WobMainWin, TurnFw, ImageButton*, /*pButton*/)
+{
+    aModel.TurnForward();
+    return 0;
+}
+
+IMPLEMENT_LINK(WobMainWin, TurnSelfLft, ImageButton*, /*pButton*/)
+{
+    aModel.TurnSelfLeft();
+    return 0;
+}
+
+IMPLEMENT_LINK(WobMainWin, TurnSelfRgt, ImageButton*, /*pButton*/)
+{
+    aModel.TurnSelfRight();
+    return 0;
+}
 
 IMPLEMENT_LINK(WobMainWin, GoForward, AutoTimer*, /*pTimer*/)
 {

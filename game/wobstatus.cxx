@@ -213,22 +213,59 @@ void TurnParts(WobTetrisObjectDef& rDef, Axis eAxis, bool bFirstToSecond)
 }
 }
 
-#define WOB_TURN(Name, eAxis, bFirst)                       \
-    void WobStatusControler::Name()                         \
-    {                                                       \
-        if (!pCurrent)                                      \
-            return;                                         \
-        const WobTetrisObjectDef aOld = aCurrentDef;        \
-        TurnParts(aCurrentDef, eAxis, bFirst);              \
-        Accept(aPosition, aOld);                            \
-    }
+void WobStatusControler::TurnLeft()
+{
+    if (!pCurrent)
+        return;
+    const WobTetrisObjectDef aOld = aCurrentDef;
+    TurnParts(aCurrentDef, Axis::XY, true);
+    Accept(aPosition, aOld);
+}
 
-WOB_TURN(TurnLeft, Axis::XY, true)
-WOB_TURN(TurnRight, Axis::XY, false)
-WOB_TURN(TurnBack, Axis::YZ, false)
-WOB_TURN(TurnForward, Axis::YZ, true)
-WOB_TURN(TurnSelfLeft, Axis::XZ, false)
-WOB_TURN(TurnSelfRight, Axis::XZ, true)
+void WobStatusControler::TurnRight()
+{
+    if (!pCurrent)
+        return;
+    const WobTetrisObjectDef aOld = aCurrentDef;
+    TurnParts(aCurrentDef, Axis::XY, false);
+    Accept(aPosition, aOld);
+}
+
+void WobStatusControler::TurnBack()
+{
+    if (!pCurrent)
+        return;
+    const WobTetrisObjectDef aOld = aCurrentDef;
+    TurnParts(aCurrentDef, Axis::YZ, false);
+    Accept(aPosition, aOld);
+}
+
+void WobStatusControler::TurnForward()
+{
+    if (!pCurrent)
+        return;
+    const WobTetrisObjectDef aOld = aCurrentDef;
+    TurnParts(aCurrentDef, Axis::YZ, true);
+    Accept(aPosition, aOld);
+}
+
+void WobStatusControler::TurnSelfLeft()
+{
+    if (!pCurrent)
+        return;
+    const WobTetrisObjectDef aOld = aCurrentDef;
+    TurnParts(aCurrentDef, Axis::XZ, false);
+    Accept(aPosition, aOld);
+}
+
+void WobStatusControler::TurnSelfRight()
+{
+    if (!pCurrent)
+        return;
+    const WobTetrisObjectDef aOld = aCurrentDef;
+    TurnParts(aCurrentDef, Axis::XZ, true);
+    Accept(aPosition, aOld);
+}
 
 void WobStatusControler::Drop()
 {
