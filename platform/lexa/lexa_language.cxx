@@ -382,8 +382,10 @@ uint16_t LexaLanguage::Hyphenate(const char* pWord, LangBlock& rBlock)
     char** pRep = nullptr;
     int* pPos = nullptr;
     int* pCut = nullptr;
-    // 0 for the minimum lengths: the patterns' own LEFTHYPHENMIN and RIGHTHYPHENMIN hold;
-    // no hyphenated word asked back, the break map is the answer
+    // 0 for the minimum lengths: the patterns' own LEFTHYPHENMIN and RIGHTHYPHENMIN hold.
+    // No hyphenated word is asked for: we build the alternative ourselves, within bounds,
+    // while the library's own builder copies with negative lengths for a replacement that
+    // reaches past the word's start.
     hnj_hyphen_hyphenate3(m_pHyphen, rEncoded.c_str(), nBytes, m_aHyphens.data(), nullptr,
                           &pRep, &pPos, &pCut, 0, 0, 0, 0);
     const std::vector<char>& aHyphens = m_aHyphens;
