@@ -266,4 +266,22 @@ TEST_F(MainWinTest, StartTetrisRunsUntilTheWindowCloses)
     StartTetris(&aParent, nullptr);
     EXPECT_EQ(2, nRuns);
 }
+
+TEST_F(MainWinTest, ClosingInTheMiddleOfAGameEndsIt)
+{
+    ScriptSetup(3);
+    ScriptGameOver();
+    bool bWasFalling = false;
+    DialogScript::OnDialogOf<WobMainWin>([&](WobMainWin& r) {
+        r.GetButton(WobMainWin::BTN_START).Click();
+        Clock().Advance(4000);
+        bWasFalling = r.GetModel().IsFalling() && r.GetFallTimer().IsActive();
+        r.Close();
+    });
+    Window aParent(nullptr);
+    StartTetris(&aParent, CreateGameResMgr());
+    EXPECT_TRUE(bWasFalling);
+    // The game's timers went with its window.
+    Clock().Advance(100000);
+}
 }
