@@ -309,6 +309,28 @@ TEST_F(Registry, InfoRequestAnswersTheDomainOfThisHost)
     EXPECT_EQ(inforequest_1_svc(&wrongKind, nullptr), nullptr);
 }
 
+TEST_F(Registry, LongestNamesTheProtocolTakesAreKeptWhole)
+{
+    // A name that passes the RPC layer must reach the registry whole, or nobody finds it by it.
+    SleepingProcess app;
+    const std::string longest(VELK_MAXSTRING, 'n');
+    ASSERT_NE(Connect(app.Pid(), longest.c_str()), nullptr);
+    AddDomain(app.Pid(), longest.c_str(), longest.c_str(), 2, 1);
+
+    Address addr("", 0, longest, longest, 0);
+    InfoEvent request{ *addr.A(), 1 };
+    InfoEvent* r = inforequest_1_svc(&request, nullptr);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->addr.appName, longest);
+    EXPECT_EQ(r->addr.domainName, longest);
+    Event e(Address("", 0, longest, longest, 0), Address("", 0, "", "", 0));
+    EXPECT_TRUE(e.Send());
+    AppEvent got;
+    ASSERT_TRUE(TakeDelivered(app.Pid(), got));
+    EXPECT_EQ(got.to.domainId, 2u);
+    FreeEvent(got);
+}
+
 TEST_F(Registry, RequestsNamingThisMachineAreNotForwardedToItself)
 {
     // Answered without a forward; that a running daemon does not call itself is shown by
