@@ -85,7 +85,7 @@ String CustomStrip(const String& rWord, String& rLeading, String& rTrailing)
     uint16_t nCore = uint16_t(nLen - nLead - nTrail);
     if (nCore > SPELL_MAX_CORE)
         nCore = SPELL_MAX_CORE;
-    return rWord.Copy(nLead, nCore);
+    return nCore == nLen ? rWord : rWord.Copy(nLead, nCore);
 }
 
 SpellCheck::SpellCheck(const DirEntry& rDataFolder, const DirEntry& rDicFolder)
@@ -207,7 +207,10 @@ uint16_t SpellCheck::Spell(const String& rWord, unsigned char bStrip, bool bQuic
                     nLead = nLen;
                 if (nTrail > nLen - nLead)
                     nTrail = uint16_t(nLen - nLead);
-                aCore = w.Copy(nLead, uint16_t(nLen - nLead - nTrail));
+                if (nLead || nTrail)
+                    aCore = w.Copy(nLead, uint16_t(nLen - nLead - nTrail));
+                else
+                    aCore = w;   // keeps aCore's storage
                 if (nLead)
                     aLeading = aLeading + w.Copy(0, nLead);
                 if (nTrail)
