@@ -4,12 +4,14 @@
 #include "velkview.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -49,9 +51,21 @@ bool WaitFor(int fd, short events, int64_t deadlineMs)
     }
 }
 
-// Writes one frame. A frame of at most PIPE_BUF bytes goes in whole or not at all; a longer
-// one is torn only when its reader stops in the middle of it. Never waits past the write
-// timeout, and not at all for a reader that let an earlier write time out.
+// Whether the FIFO has room for size more bytes in whole. Pages the reader has begun and the
+// one the writer fills may each hold back up to a page.
+bool HasRoomFor(int fd, size_t capacity, size_t size)
+{
+    int queued = 0;
+    if (ioctl(fd, FIONREAD, &queued) != 0 || queued < 0)
+        return false;
+    return static_cast<size_t>(queued) + size + 2 * PIPE_PAGE <= capacity;
+}
+
+// Writes one frame. A frame of at most PIPE_BUF bytes goes in whole or not at all; so does a
+// longer one, which is begun only when the FIFO has room for all of it: a reader that stops
+// must never be left with part of a frame, which would put everything after it out of step.
+// Never waits past the write timeout, and not at all for a reader that let an earlier write
+// time out.
 bool WriteFrame(int fd, const char* data, size_t size)
 {
     if (fd < 0)
@@ -72,6 +86,23 @@ bool WriteFrame(int fd, const char* data, size_t size)
 
     bool stalled = aStalledFds.count(fd) != 0;
     int64_t deadline = pipe_now_ms() + (stalled ? 0 : PIPEMSG_WRITE_TIMEOUT_MS);
+    // A FIFO that could not grow to take the frame whole is left to the loop below, which
+    // writes bit by bit as its reader makes room.
+    if (size > PIPE_BUF && known->second >= size + 2 * PIPE_PAGE)
+    {
+        while (!HasRoomFor(fd, known->second, size))
+        {
+            // The reader frees room without saying so: look again shortly.
+            if (RemainingMs(deadline) == 0)
+            {
+                if (!stalled)
+                    fprintf(stderr, "eventd: the reader of descriptor %d does not read; message dropped\n", fd);
+                aStalledFds.insert(fd);
+                return false;
+            }
+            poll(nullptr, 0, RemainingMs(deadline) < 5 ? RemainingMs(deadline) : 5);
+        }
+    }
     size_t done = 0;
     while (done < size)
     {

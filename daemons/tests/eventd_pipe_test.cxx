@@ -280,6 +280,51 @@ TEST_F(PipeProtocol, ReaderThatStopsDoesNotHoldUpTheDaemon)
     ASSERT_TRUE(ReadFrame(conn->cPipeFd, f, 50));
 }
 
+TEST_F(PipeProtocol, LargeFrameForAReaderThatStopsIsNeverWrittenInPart)
+{
+    // Small events fill the FIFO until one is dropped; the reader then takes a little, which
+    // leaves room for part of a large event, but not for all of it.
+    EventRecord small(app.Pid(), 3, 1000);
+    for (int before = -1; Queued(conn->cPipeFd) != before;)
+    {
+        before = Queued(conn->cPipeFd);
+        ASSERT_TRUE(*sendappevent_1_svc(&small.ev, nullptr));
+    }
+    std::vector<char> bytes(8192);
+    ASSERT_EQ(read(conn->cPipeFd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    EventRecord large(app.Pid(), 3, 20000);
+    EXPECT_TRUE(*sendappevent_1_svc(&large.ev, nullptr));
+
+    // The reader comes back: what it finds, and what follows, are whole events.
+    for (std::vector<char> more; !(more = ReadAvailable(conn->cPipeFd)).empty();)
+        bytes.insert(bytes.end(), more.begin(), more.end());
+    ASSERT_TRUE(*sendappevent_1_svc(&small.ev, nullptr));
+    std::vector<char> last = ReadAvailable(conn->cPipeFd);
+    EXPECT_FALSE(last.empty());
+    bytes.insert(bytes.end(), last.begin(), last.end());
+
+    size_t at = 0;
+    int events = 0;
+    while (at + 12 <= bytes.size())
+    {
+        uint32_t type, length;
+        memcpy(&type, &bytes[at], 4);
+        memcpy(&length, &bytes[at + 4], 4);
+        ASSERT_EQ(type, 11u) << "frame " << events << " at byte " << at;
+        ASSERT_LE(at + 12 + length, bytes.size()) << "frame " << events << " cut short";
+        AppEvent ev{};
+        XDR x;
+        xdrmem_create(&x, &bytes[at + 12], length, XDR_DECODE);
+        EXPECT_TRUE(xdr_AppEvent(&x, &ev)) << "frame " << events;
+        xdr_destroy(&x);
+        xdr_free(XdrProc(xdr_AppEvent), reinterpret_cast<char*>(&ev));
+        at += 12 + length;
+        ++events;
+    }
+    EXPECT_EQ(at, bytes.size());
+    EXPECT_GT(events, 2);
+}
+
 TEST(ServerLoop, RequestFifosGoFirstInTableOrderThenRpcSockets)
 {
     SleepingProcess a, b;
