@@ -250,7 +250,9 @@ void BM_Libhyphen_DistinctWords(benchmark::State& rState)
     hnj_hyphen_free(pDict);
 }
 
-// Keeps every benchmark's rate so that the goals can be judged once all have run.
+// Keeps every benchmark's rate so that the goals can be judged once all have run. With
+// repetitions (this machine is shared: --benchmark_repetitions=9
+// --benchmark_enable_random_interleaving=true) the median of each benchmark is judged.
 class GoalReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -259,10 +261,24 @@ public:
         for (const Run& r : rRuns)
         {
             auto it = r.counters.find("items_per_second");
-            if (!r.error_occurred && it != r.counters.end())
-                m_aRates[r.benchmark_name()] = it->second.value;
+            if (r.error_occurred || it == r.counters.end())
+                continue;
+            const std::string aName = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate)
+            {
+                if (r.aggregate_name == "median")
+                    m_aMedians[aName] = it->second.value;
+            }
+            else
+                m_aRates[aName] = it->second.value;
         }
         ConsoleReporter::ReportRuns(rRuns);
+    }
+
+    void TakeMedians()
+    {
+        for (const auto& r : m_aMedians)
+            m_aRates[r.first] = r.second;
     }
 
     // nGoal > 0: ours must be at least nGoal times as fast; nGoal < 0: at most -nGoal times slower.
@@ -286,6 +302,7 @@ public:
 
 private:
     std::map<std::string, double> m_aRates;
+    std::map<std::string, double> m_aMedians;
 };
 
 size_t CountWrong(const std::vector<std::string>& rWords)
@@ -313,6 +330,7 @@ int main(int argc, char** argv)
     GoalReporter aReporter;
     benchmark::RunSpecifiedBenchmarks(&aReporter);
     benchmark::Shutdown();
+    aReporter.TakeMedians();
 
     std::printf("\nWords: running text %zu tokens (%zu wrong), %zu distinct (%zu wrong).\n"
                 "Hunspell is asked for suggestions for each wrong token, as SpellWord fetches them.\n"

@@ -28,9 +28,13 @@ static void WriteUtf8(std::string_view aText, bool bLower, std::string& rOut)
     bool bAscii = true;
     for (char c : aText)
         bAscii = bAscii && static_cast<unsigned char>(c) < 0x80;
-    if (bAscii && !bLower)
+    if (bAscii)
     {
         rOut.assign(aText);
+        if (bLower)
+            for (char& c : rOut)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c + ('a' - 'A'));
         return;
     }
     rOut.resize(aText.size() * 2);
