@@ -9,6 +9,8 @@ namespace
 // A press this close to a column's right edge in the header grabs the border.
 constexpr int32_t BORDER_GRIP = 3;
 constexpr uint32_t MIN_COLUMN_WIDTH = 4;
+constexpr int32_t STRIP_WIDTH = 14;
+constexpr int32_t MIN_THUMB_HEIGHT = 8;
 }
 
 // The rows below the header: the box paints them and takes their input.
@@ -42,9 +44,24 @@ private:
     BrowseBox* pBox;
 };
 
+// Beside the rows when not all of them fit: a click above the thumb shows the page before,
+// one below it the page after.
+class BrowserScrollStrip : public Window
+{
+public:
+    explicit BrowserScrollStrip(BrowseBox* pOwner) : Window(pOwner, 0), pBox(pOwner) {}
+
+    void Paint(const Rectangle&) override { pBox->PaintStrip(*this); }
+    void MouseButtonDown(const MouseEvent& rEvent) override { pBox->StripMouseButtonDown(rEvent); }
+
+private:
+    BrowseBox* pBox;
+};
+
 BrowseBox::BrowseBox(Window* pParent, WinBits nBits, BrowserMode nBrowserMode)
     : Window(pParent, nBits), pHeader(std::make_unique<BrowserHeader>(this)),
-      pData(std::make_unique<BrowserDataWin>(this)), nMode(nBrowserMode)
+      pData(std::make_unique<BrowserDataWin>(this)), pStrip(std::make_unique<BrowserScrollStrip>(this)),
+      nMode(nBrowserMode)
 {
     pHeader->Show();
     pData->Show();
@@ -294,8 +311,20 @@ bool BrowseBox::IsRowSelected(long nRow) const
     return aSelection.count(nRow) != 0;
 }
 
+long BrowseBox::GetSelectRowCount() const
+{
+    return long(std::distance(aSelection.begin(), aSelection.lower_bound(GetRowCount())));
+}
+
+void BrowseBox::DropVanishedRows()
+{
+    // Rows the derived class dropped without telling us must never be answered as selected.
+    aSelection.erase(aSelection.lower_bound(GetRowCount()), aSelection.end());
+}
+
 long BrowseBox::FirstSelectedRow(bool bInverse)
 {
+    DropVanishedRows();
     bSelWalkInverse = bInverse;
     if (aSelection.empty())
         nSelWalkRow = BROWSER_ENDOFSELECTION;
@@ -308,6 +337,7 @@ long BrowseBox::NextSelectedRow()
 {
     // The walk goes on from the row answered last, so changes to the selection in between
     // never leave it pointing nowhere.
+    DropVanishedRows();
     if (nSelWalkRow == BROWSER_ENDOFSELECTION)
         return BROWSER_ENDOFSELECTION;
     if (bSelWalkInverse)
@@ -348,6 +378,7 @@ void BrowseBox::RowInserted(long nRow, long nCount, bool bDoPaint)
         nCurRow += nCount;
     if (nAnchorRow >= nRow)
         nAnchorRow += nCount;
+    UpdateScrollStrip();
     if (bDoPaint)
         InvalidateAll();
 }
@@ -375,6 +406,7 @@ void BrowseBox::RowRemoved(long nRow, long nCount, bool bDoPaint)
     Shift(nCurRow);
     Shift(nAnchorRow);
     nTopRow = std::max(0L, std::min(nTopRow, GetRowCount() - 1));
+    UpdateScrollStrip();
     if (bDoPaint)
         InvalidateAll();
 }
@@ -398,6 +430,7 @@ void BrowseBox::Clear()
     nCurRow = nAnchorRow = BROWSER_ENDOFSELECTION;
     nSelWalkRow = BROWSER_ENDOFSELECTION;
     nTopRow = 0;
+    UpdateScrollStrip();
     InvalidateAll();
 }
 
@@ -425,6 +458,7 @@ void BrowseBox::SetTopRow(long nRow)
         return;
     nTopRow = nNew;
     pData->Invalidate();
+    pStrip->Invalidate();
 }
 
 void BrowseBox::MakeRowVisible(long nRow)
@@ -449,6 +483,7 @@ void BrowseBox::SetUpdateMode(bool bUpdate)
 
 void BrowseBox::Invalidate()
 {
+    UpdateScrollStrip();
     InvalidateAll();
 }
 
@@ -487,15 +522,70 @@ void BrowseBox::ArrangeChildren()
     int32_t nBorder = (GetStyle() & WB_BORDER) ? 1 : 0;
     int32_t nHeaderHeight = pHeader->GetTextHeight() + 4;
     int32_t nInnerWidth = std::max(0, aSize.Width() - 2 * nBorder);
+    int32_t nDataHeight = std::max(0, aSize.Height() - 2 * nBorder - nHeaderHeight);
+    int32_t nStrip = pStrip->IsVisible() ? std::min(STRIP_WIDTH, nInnerWidth) : 0;
     pHeader->SetPosSizePixel(Point(nBorder, nBorder), Size(nInnerWidth, nHeaderHeight));
-    pData->SetPosSizePixel(Point(nBorder, nBorder + nHeaderHeight),
-                           Size(nInnerWidth, std::max(0, aSize.Height() - 2 * nBorder - nHeaderHeight)));
+    pData->SetPosSizePixel(Point(nBorder, nBorder + nHeaderHeight), Size(nInnerWidth - nStrip, nDataHeight));
+    pStrip->SetPosSizePixel(Point(nBorder + nInnerWidth - nStrip, nBorder + nHeaderHeight), Size(nStrip, nDataHeight));
+}
+
+void BrowseBox::UpdateScrollStrip()
+{
+    bool bNeeded = GetRowCount() > GetVisibleRows();
+    if (bNeeded != pStrip->IsVisible())
+    {
+        pStrip->Show(bNeeded);
+        ArrangeChildren();
+    }
+    SetTopRow(nTopRow);
+    pStrip->Invalidate();
 }
 
 void BrowseBox::Resize()
 {
     ArrangeChildren();
+    UpdateScrollStrip();
     InvalidateAll();
+}
+
+Rectangle BrowseBox::GetThumbRect() const
+{
+    Size aSize = pStrip->GetOutputSizePixel();
+    long nCount = GetRowCount();
+    if (nCount <= 0 || aSize.Height() <= 0)
+        return Rectangle();
+    int64_t nHeight = aSize.Height();
+    int64_t nThumb = std::max<int64_t>(MIN_THUMB_HEIGHT, nHeight * std::min(GetVisibleRows(), nCount) / nCount);
+    nThumb = std::min(nThumb, nHeight);
+    int64_t nTop = (nHeight - nThumb) * nTopRow / std::max(1L, nCount - GetVisibleRows());
+    nTop = std::clamp<int64_t>(nTop, 0, nHeight - nThumb);
+    return Rectangle(Point(0, int32_t(nTop)), Size(aSize.Width(), int32_t(nThumb)));
+}
+
+void BrowseBox::PaintStrip(Window& rStrip)
+{
+    Size aSize = rStrip.GetOutputSizePixel();
+    rStrip.SetPen(Pen(Color(COL_BORDER)));
+    rStrip.SetFillInBrush(Brush(Color(COL_SCROLLBAR)));
+    rStrip.DrawRect(Rectangle(Point(0, 0), aSize));
+    Rectangle aThumb = GetThumbRect();
+    if (aThumb.IsEmpty())
+        return;
+    rStrip.SetFillInBrush(Brush(Color(COL_DIALOG)));
+    rStrip.DrawRect(aThumb);
+}
+
+void BrowseBox::StripMouseButtonDown(const MouseEvent& rEvent)
+{
+    if (!rEvent.IsLeft())
+        return;
+    Rectangle aThumb = GetThumbRect();
+    if (aThumb.IsEmpty())
+        return;
+    if (rEvent.GetPosPixel().Y() < aThumb.Top())
+        SetTopRow(nTopRow - GetVisibleRows());
+    else if (rEvent.GetPosPixel().Y() > aThumb.Bottom())
+        SetTopRow(nTopRow + GetVisibleRows());
 }
 
 void BrowseBox::Paint(const Rectangle&)
@@ -737,4 +827,9 @@ void BrowseBox::KeyInput(const KeyEvent& rEvent)
         break;
     default: Window::KeyInput(rEvent); break;
     }
+}
+
+Window& BrowseBox::GetScrollStrip() const
+{
+    return *pStrip;
 }

@@ -62,7 +62,8 @@ private:
 // clicked row. Keys: Up, Down, Home, End, Page Up, Page Down move (Shift extends in multiple
 // selection), Space toggles the row at the cursor, Left and Right scroll the columns, Shift+F10
 // asks for the context menu. The right button asks for it too, after selecting the row under
-// the pointer when it was not selected.
+// the pointer when it was not selected. A strip at the right pages through rows that do not
+// fit.
 class BrowseBox : public Window
 {
 public:
@@ -120,7 +121,7 @@ public:
     void SelectRow(long nRow, bool bSelect = true, bool bExpand = true);
     void SetNoSelection();
     bool IsRowSelected(long nRow) const;
-    long GetSelectRowCount() const { return long(aSelection.size()); }
+    long GetSelectRowCount() const;
     // In row order, or from the last one backwards with bInverse; BROWSER_ENDOFSELECTION after
     // the last.
     long FirstSelectedRow(bool bInverse = false);
@@ -150,6 +151,8 @@ public:
     void Invalidate();
     Window& GetDataWindow() const;
     Window& GetHeaderWindow() const;
+    // Beside the data window while not every row fits.
+    Window& GetScrollStrip() const;
 
     void Resize() override;
     void Paint(const Rectangle& rRect) override;
@@ -159,6 +162,7 @@ public:
 private:
     friend class BrowserDataWin;
     friend class BrowserHeader;
+    friend class BrowserScrollStrip;
     struct Column
     {
         uint16_t nId;
@@ -168,6 +172,10 @@ private:
     };
 
     void ArrangeChildren();
+    void UpdateScrollStrip();
+    Rectangle GetThumbRect() const;
+    void PaintStrip(Window& rStrip);
+    void StripMouseButtonDown(const MouseEvent& rEvent);
     void InvalidateRow(long nRow);
     void InvalidateAll();
     // The columns in display order with their x position, as far as the window is wide.
@@ -190,9 +198,11 @@ private:
     void UserMoveCursor(long nRow, bool bExtend);
     void RequestContextMenu(const Point& rDataPos, bool bFromMouse);
     long ClampRow(long nRow) const;
+    void DropVanishedRows();
 
     std::unique_ptr<Window> pHeader;
     std::unique_ptr<Window> pData;
+    std::unique_ptr<Window> pStrip;
     std::vector<Column> aColumns;
     BrowserMode nMode;
     long nRowCount = 0;

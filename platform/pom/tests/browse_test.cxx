@@ -385,3 +385,47 @@ TEST_F(Browse, ContextCommandFromTheRightButtonAndShiftF10)
     EXPECT_EQ(rBox.aMouse.size(), 2u);
 }
 }
+
+namespace
+{
+TEST_F(Browse, RowsThatDoNotFitArePagedByTheStripAndTheKeys)
+{
+    TextBrowser& rBox = MakeBox(BROWSER_MODE_SINGLE);
+    Window& rStrip = rBox.GetScrollStrip();
+    EXPECT_FALSE(rStrip.IsVisible());
+    for (int i = 0; i < 40; ++i)
+        rBox.AddRow("row" + std::to_string(i));
+    pMain->Update();
+    ASSERT_TRUE(rStrip.IsVisible());
+    long nPage = rBox.GetVisibleRows();
+    ASSERT_LT(nPage, 45);
+    EXPECT_EQ(rBox.GetDataWindow().GetOutputSizePixel().Width() + rStrip.GetOutputSizePixel().Width(),
+              rBox.GetHeaderWindow().GetOutputSizePixel().Width());
+
+    Size aStrip = rStrip.GetOutputSizePixel();
+    rBox.aPainted.clear();
+    Click(rStrip, Point(aStrip.Width() / 2, aStrip.Height() - 2));
+    EXPECT_EQ(rBox.GetTopRow(), nPage);
+    ASSERT_FALSE(rBox.aPainted.empty());
+    EXPECT_EQ(std::get<0>(rBox.aPainted.front()), nPage);
+    Click(rStrip, Point(aStrip.Width() / 2, 1));
+    EXPECT_EQ(rBox.GetTopRow(), 0);
+
+    // The cursor keys bring the selected row into view.
+    Key(KEY_END);
+    EXPECT_EQ(Selected(), std::vector<long>{44});
+    EXPECT_EQ(rBox.GetTopRow(), 45 - nPage);
+    Key(KEY_PAGEUP);
+    EXPECT_EQ(Selected(), std::vector<long>{44 - nPage});
+
+    // Rows the data lost without a word are never answered as selected.
+    rBox.SelectRow(2);
+    rBox.aRows.resize(2);
+    EXPECT_EQ(rBox.GetSelectRowCount(), 0);
+    EXPECT_EQ(rBox.FirstSelectedRow(), BROWSER_ENDOFSELECTION);
+    rBox.Invalidate();
+    pMain->Update();
+    EXPECT_FALSE(rStrip.IsVisible());
+    EXPECT_EQ(rBox.GetTopRow(), 0);
+}
+}
