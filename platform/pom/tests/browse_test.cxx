@@ -429,3 +429,24 @@ TEST_F(Browse, RowsThatDoNotFitArePagedByTheStripAndTheKeys)
     EXPECT_EQ(rBox.GetTopRow(), 0);
 }
 }
+
+namespace
+{
+TEST_F(Browse, NothingIsPaintedWhileUpdatingIsOff)
+{
+    TextBrowser& rBox = MakeBox(BROWSER_MODE_SINGLE);
+    rBox.SetUpdateMode(false);
+    EXPECT_FALSE(rBox.GetUpdateMode());
+    rBox.aPainted.clear();
+    rBox.RemoveColumns();
+    rBox.InsertDataColumn(7, String("Only"), 200, 1);
+    rBox.Invalidate();
+    pMain->Update();
+    EXPECT_TRUE(rBox.aPainted.empty());
+    rBox.SetUpdateMode(true);
+    pMain->Update();
+    ASSERT_EQ(rBox.aPainted.size(), 5u);
+    for (const auto& r : rBox.aPainted)
+        EXPECT_EQ(std::get<1>(r), 7);
+}
+}
