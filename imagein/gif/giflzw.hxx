@@ -5,13 +5,15 @@
 
 class QelStream;
 
-// Links are table indices: six bytes an entry keep the whole table in the first-level cache.
+// Links are table indices. Eight bytes an entry: an index then scales straight into an
+// address, which matters while the links are followed, one dependent load a byte.
 struct GIFLZWTableEntry
 {
     uint16_t nPrefix;   // the string without its last byte; GIFLZW_NO_ENTRY for a root
     uint8_t nFirstData; // the string's first byte: the byte of its root entry, kept here
     uint8_t nData;      // the string's last byte
     uint16_t nLength; // of the whole string, so that it can be written straight to the target
+    uint16_t nUnused;
 };
 
 constexpr uint16_t GIFLZW_NO_ENTRY = 0xFFFF;
