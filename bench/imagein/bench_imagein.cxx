@@ -312,7 +312,14 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("memcpy/same-output-size", Memcpy)->Unit(benchmark::kMillisecond);
 
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of ours and of the peers in random order, so that a change in the machine's
+    // load during the run does not fall on one side only. A flag on the command line wins.
+    std::vector<char*> aArgs(argv, argv + argc);
+    static char aInterleave[] = "--benchmark_enable_random_interleaving=true";
+    aArgs.insert(aArgs.begin() + 1, aInterleave);
+    int nArgs = int(aArgs.size());
+    aArgs.push_back(nullptr);
+    benchmark::Initialize(&nArgs, aArgs.data());
     RatioReporter aReporter;
     benchmark::RunSpecifiedBenchmarks(&aReporter);
     std::printf("\nGIF import time relative to the peers, medians (below 1: ours is faster)\n");
