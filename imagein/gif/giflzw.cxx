@@ -124,7 +124,8 @@ inline uint32_t GIFLZWDecompressor::ProcessOneCode(CodeState& r, uint16_t* pDire
     r.nBitCount -= r.nCodeSize;
 
     // Literals and the table's codes decode alike (a literal is a root entry), so only the
-    // clear code, the end code and codes from the next free one on take the branch.
+    // clear code, the end code and codes from the next free one on take the branch. The
+    // subtraction is unsigned: literals wrap round to large values.
     if (nCode - nClearCode < 2 || nCode >= r.nNextFree)
     {
         if (nCode == nClearCode)
