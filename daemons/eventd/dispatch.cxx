@@ -2,6 +2,7 @@
 #include "dispatch.hxx"
 
 #include "pipemsg.hxx"
+#include "recordgate.hxx"
 #include "registry.hxx"
 
 #include <cerrno>
@@ -15,6 +16,10 @@
 namespace
 {
 typedef char* (*Procedure)(char*, struct svc_req*);
+
+// The largest argument is an AppEvent: nine capped strings and four integers.
+const uint32_t EVENTD_MAX_STRING_BYTES = 4 + ((VELK_MAXSTRING + 3u) & ~3u);
+const uint32_t EVENTD_MAX_RECORD = RecordGateCallBound(9 * EVENTD_MAX_STRING_BYTES + 4 * 4);
 
 // A descriptor in the set that was closed under us would make every select fail at once;
 // it is taken out of the set instead of being retried for ever.
@@ -120,13 +125,28 @@ int eventd_select_width()
     return nWidth;
 }
 
+RecordGate& eventd_record_gate()
+{
+    static RecordGate aGate(EVENTD_MAX_RECORD, "eventd");
+    return aGate;
+}
+
 bool eventd_serve_once(int nWidth, const struct timeval* pTimeout)
 {
+    RecordGate& rGate = eventd_record_gate();
     fd_set aReady = svc_fdset;
     struct timeval aTimeout{};
-    if (pTimeout != nullptr)
+    bool bTimeout = pTimeout != nullptr;
+    if (bTimeout)
         aTimeout = *pTimeout;
-    int n = select(nWidth, &aReady, nullptr, nullptr, pTimeout != nullptr ? &aTimeout : nullptr);
+    // A held connection must be looked at again when it is due, even if nothing else happens.
+    struct timeval aDue{};
+    if (rGate.GetTimeout(aDue) && (!bTimeout || timercmp(&aDue, &aTimeout, <)))
+    {
+        aTimeout = aDue;
+        bTimeout = true;
+    }
+    int n = select(nWidth, &aReady, nullptr, nullptr, bTimeout ? &aTimeout : nullptr);
     if (n < 0)
     {
         if (errno != EBADF)
@@ -134,8 +154,6 @@ bool eventd_serve_once(int nWidth, const struct timeval* pTimeout)
         DropClosedDescriptors();
         return true;
     }
-    if (n == 0)
-        return true;
     for (void* p = aApps.First(); p != nullptr; p = aApps.Next())
     {
         Connection* pConn = static_cast<Connection*>(p);
@@ -145,6 +163,7 @@ bool eventd_serve_once(int nWidth, const struct timeval* pTimeout)
             return true;
         }
     }
+    rGate.Filter(aReady, nWidth);
     svc_getreqset(&aReady);
     return true;
 }

@@ -5,11 +5,15 @@
 
 #include <rpc/rpc.h>
 
+class RecordGate;
+
 extern "C" void velkview_1(struct svc_req* pRequest, SVCXPRT* pTransport);
 
 // Serves one pass of the loop: at most one request FIFO, else the ready RPC sockets.
 // Answers false when select failed for good.
 bool eventd_serve_once(int nWidth, const struct timeval* pTimeout);
+// The gate that keeps TCP connections from the library until their call has arrived.
+RecordGate& eventd_record_gate();
 // select's width: the descriptor table size, never more than an fd_set holds.
 int eventd_select_width();
 

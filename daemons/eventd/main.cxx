@@ -1,4 +1,5 @@
 #include "dispatch.hxx"
+#include "recordgate.hxx"
 #include "velkview.h"
 
 #include <csignal>
@@ -37,6 +38,7 @@ int main(int, char**)
         fprintf(stderr, "cannot create tcp service.");
         exit(1);
     }
+    eventd_record_gate().PrepareListener(pTransport->xp_fd);
     if (!svc_register(pTransport, VELKVIEW, VELKVIEWVERS, velkview_1, IPPROTO_TCP))
     {
         fprintf(stderr, "unable to register (VELKVIEW, VELKVIEWVERS, tcp).");

@@ -1,0 +1,257 @@
+// Callers that send only part of a call over TCP and keep the connection open must not stop
+// either daemon from answering everybody else; the daemon drops them after five seconds.
+#include "daemon_harness.hxx"
+#include "qelportmap.h"
+#include "velkview.h"
+#include "xdrproc.hxx"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+char Empty[] = "";
+
+PortmapperGuard* pPortmapper = nullptr;
+DaemonProcess* pEventd = nullptr;
+DaemonProcess* pServicemapd = nullptr;
+
+class Daemons : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        pPortmapper = new PortmapperGuard;
+        ASSERT_TRUE(pPortmapper->Ok()) << "no portmapper answers and rpcbind -f did not start";
+        pEventd = new DaemonProcess;
+        ASSERT_TRUE(pEventd->Start(BinaryPath("eventd"), VELKVIEW, VELKVIEWVERS)) << pEventd->Stderr();
+        pServicemapd = new DaemonProcess;
+        ASSERT_TRUE(pServicemapd->Start(BinaryPath("servicemapd"), QELPORTMAP, QELPORTMAPVERSION))
+            << pServicemapd->Stderr();
+    }
+    void TearDown() override
+    {
+        delete pServicemapd;
+        delete pEventd;
+        delete pPortmapper;
+    }
+};
+
+const auto* const pEnvironment = ::testing::AddGlobalTestEnvironment(new Daemons);
+
+using Clock = std::chrono::steady_clock;
+
+long MillisecondsSince(Clock::time_point start)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+sockaddr_in Loopback(unsigned short port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+int ConnectRaw(unsigned long program)
+{
+    sockaddr_in a = Loopback(RegisteredPort(program, 1));
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s >= 0 && connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+    {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+void AppendWord(std::vector<char>& rBytes, uint32_t nWord)
+{
+    uint32_t n = htonl(nWord);
+    const char* p = reinterpret_cast<const char*>(&n);
+    rBytes.insert(rBytes.end(), p, p + 4);
+}
+
+// A whole record: the mark and a call of the null procedure without credentials.
+std::vector<char> NullCallRecord(unsigned long program, uint32_t xid)
+{
+    std::vector<char> bytes;
+    AppendWord(bytes, 0x80000000u | 40);
+    for (uint32_t w : { xid, 0u, 2u, static_cast<uint32_t>(program), 1u, 0u, 0u, 0u, 0u, 0u })
+        AppendWord(bytes, w);
+    return bytes;
+}
+
+bool Send(int s, const std::vector<char>& bytes, size_t from, size_t n)
+{
+    return send(s, bytes.data() + from, n, MSG_NOSIGNAL) == static_cast<ssize_t>(n);
+}
+
+// Waits until the daemon has closed the connection; false when it is still open at the end.
+bool ClosedWithin(int s, int timeoutMs)
+{
+    Clock::time_point start = Clock::now();
+    char buf[512];
+    for (;;)
+    {
+        int nLeft = timeoutMs - static_cast<int>(MillisecondsSince(start));
+        if (nLeft <= 0)
+            return false;
+        pollfd p{ s, POLLIN, 0 };
+        if (poll(&p, 1, nLeft) <= 0)
+            return false;
+        ssize_t n = recv(s, buf, sizeof buf, 0);
+        if (n <= 0)
+            return true;
+    }
+}
+
+// A generated client whose calls go out in fragments of a few kilobytes and that gives up
+// after two seconds, so that a daemon that stalls fails the test instead of slowing it.
+struct FragmentingClient
+{
+    int nSocket = RPC_ANYSOCK;
+    CLIENT* c = nullptr;
+    FragmentingClient(unsigned long program)
+    {
+        sockaddr_in a = Loopback(RegisteredPort(program, 1));
+        c = clnttcp_create(&a, program, 1, &nSocket, 4000, 0);
+        struct timeval t{ 2, 0 };
+        if (c != nullptr)
+            clnt_control(c, CLSET_TIMEOUT, reinterpret_cast<char*>(&t));
+    }
+    ~FragmentingClient()
+    {
+        if (c != nullptr)
+        {
+            auth_destroy(c->cl_auth);
+            clnt_destroy(c);
+        }
+    }
+};
+
+struct Stall
+{
+    const char* what;
+    unsigned long program;
+    int s;
+};
+} // namespace
+
+TEST(DaemonsStall, CallersThatStopPartWayAreDroppedWhileOthersAreServed)
+{
+    // Every stall is opened first so that all of them are held while the other calls run.
+    std::vector<Stall> stalls;
+    std::vector<Stall> badMarks;
+    for (unsigned long program : { (unsigned long)VELKVIEW, (unsigned long)QELPORTMAP })
+    {
+        std::vector<char> call = NullCallRecord(program, 7);
+        int half = ConnectRaw(program);
+        ASSERT_GE(half, 0);
+        ASSERT_TRUE(Send(half, call, 0, call.size() / 2));
+        stalls.push_back({ "half a record", program, half });
+
+        // The library reads on as long as it holds bytes of a further call.
+        std::vector<char> two = call;
+        std::vector<char> second = NullCallRecord(program, 8);
+        two.insert(two.end(), second.begin(), second.begin() + 10);
+        int behind = ConnectRaw(program);
+        ASSERT_GE(behind, 0);
+        ASSERT_TRUE(Send(behind, two, 0, two.size()));
+        stalls.push_back({ "a whole call and half of the next", program, behind });
+
+        // A fragment that claims 2 GiB, and a record far beyond the daemon's largest call.
+        for (uint32_t mark : { 0x7FFFFFF0u, 0x80000000u | (8u << 20) })
+        {
+            std::vector<char> bytes;
+            AppendWord(bytes, mark);
+            bytes.insert(bytes.end(), call.begin() + 4, call.end());
+            int bad = ConnectRaw(program);
+            ASSERT_GE(bad, 0);
+            ASSERT_TRUE(Send(bad, bytes, 0, bytes.size()));
+            badMarks.push_back({ "bad record mark", program, bad });
+        }
+    }
+    Clock::time_point start = Clock::now();
+
+    {
+        FragmentingClient h(VELKVIEW);
+        ASSERT_NE(h.c, nullptr);
+        std::string big(50000, 'x');
+        AppEvent ev{ DomainAddress{ Empty, 1, Empty, Empty, 1 }, DomainAddress{ Empty, 0, Empty, Empty, 0 },
+                     big.data(), big.data(), Empty };
+        bool_t* result = sendappevent_1(&ev, h.c);
+        ASSERT_NE(result, nullptr) << "eventd did not answer a large call while callers stalled";
+        EXPECT_FALSE(*result);
+        struct timeval t{ 2, 0 };
+        EXPECT_EQ(clnt_call(h.c, NULLPROC, XdrProc(xdr_void), nullptr, XdrProc(xdr_void), nullptr, t),
+                  RPC_SUCCESS);
+    }
+    {
+        FragmentingClient h(QELPORTMAP);
+        ASSERT_NE(h.c, nullptr);
+        std::string s1(4000, 'a'), s2(4000, 'b'), s3(4000, 'c');
+        ServiceData data{ s1.data(), s2.data(), s3.data(), Empty, 42, getpid() };
+        bool_t* registered = register_service_1(&data, h.c);
+        ASSERT_NE(registered, nullptr) << "servicemapd did not answer a large call while callers stalled";
+        EXPECT_TRUE(*registered);
+        ServiceRequestData ask{ ServiceKey{ s1.data(), Empty }, s2.data(), s3.data(), Empty };
+        int* number = get_service_1(&ask, h.c);
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(*number, 42);
+    }
+    EXPECT_LT(MillisecondsSince(start), 3000);
+
+    for (const Stall& rBad : badMarks)
+    {
+        EXPECT_TRUE(ClosedWithin(rBad.s, 1000)) << rBad.what << " on program " << rBad.program;
+        close(rBad.s);
+    }
+    for (const Stall& rStall : stalls)
+    {
+        EXPECT_TRUE(ClosedWithin(rStall.s, 9000 - static_cast<int>(MillisecondsSince(start))))
+            << rStall.what << " on program " << rStall.program << " still open";
+        close(rStall.s);
+    }
+    long nElapsed = MillisecondsSince(start);
+    EXPECT_GE(nElapsed, 4000) << "a stalled caller was dropped before its five seconds";
+    EXPECT_LT(nElapsed, 9000);
+    EXPECT_NE(pEventd->Stderr().find("dropped TCP connection"), std::string::npos);
+}
+
+TEST(DaemonsStall, CallArrivingInPiecesIsAnsweredOnceWhole)
+{
+    for (unsigned long program : { (unsigned long)VELKVIEW, (unsigned long)QELPORTMAP })
+    {
+        std::vector<char> call = NullCallRecord(program, 0x1234);
+        int s = ConnectRaw(program);
+        ASSERT_GE(s, 0);
+        // The mark alone, then the call in two parts: the daemon waits for the rest each time.
+        for (auto [from, n] : { std::pair<size_t, size_t>{ 0, 2 }, { 2, 20 }, { 22, call.size() - 22 } })
+        {
+            ASSERT_TRUE(Send(s, call, from, n));
+            usleep(300000);
+        }
+        pollfd p{ s, POLLIN, 0 };
+        ASSERT_EQ(poll(&p, 1, 2000), 1) << "no reply from program " << program;
+        uint32_t reply[7] = {};
+        ASSERT_EQ(recv(s, reply, sizeof reply, MSG_WAITALL), static_cast<ssize_t>(sizeof reply));
+        EXPECT_EQ(ntohl(reply[0]), 0x80000000u | 24);
+        EXPECT_EQ(ntohl(reply[1]), 0x1234u);   // xid
+        EXPECT_EQ(ntohl(reply[2]), 1u);        // REPLY
+        EXPECT_EQ(ntohl(reply[3]), 0u);        // MSG_ACCEPTED
+        EXPECT_EQ(ntohl(reply[6]), 0u);        // SUCCESS
+        close(s);
+    }
+}
