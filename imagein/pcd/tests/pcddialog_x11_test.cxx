@@ -1,7 +1,7 @@
 // The resolution dialog on a real X server: it comes up as a window with its title, a radio
 // button clicked from outside the process and then OK store that button's value.
 
-#include <qel/x11/tests/xvfbserver.hxx>
+#include <qel/x11/tests/x11testkit.hxx>
 #include <qel/x11/x11backend.hxx>
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,72 +23,10 @@
 #include <qel/dialog.hxx>
 #include <qel/displaybackend.hxx>
 #include <qel/testscript.hxx>
-#include <qel/timer.hxx>
 #include <tulk/config.hxx>
 
 namespace
 {
-// Runs a tool without blocking the dialog's loop.
-class ToolRun
-{
-public:
-    explicit ToolRun(const std::string& rDisplay) : aDisplay(rDisplay) {}
-    ~ToolRun()
-    {
-        if (nPid > 0 && !bEnded)
-            WaitTool(nPid);
-    }
-    void Start(const std::vector<std::string>& rArgs)
-    {
-        if (nPid > 0 && !bEnded)
-            WaitTool(nPid);
-        nPid = StartTool(rArgs, aDisplay);
-        bEnded = false;
-        nStatus = -1;
-    }
-    bool EndedWell()
-    {
-        if (!bEnded && nPid > 0)
-            bEnded = ToolEnded(nPid, &nStatus);
-        return bEnded && nStatus == 0;
-    }
-
-private:
-    std::string aDisplay;
-    pid_t nPid = -1;
-    bool bEnded = false;
-    int nStatus = -1;
-};
-
-// Steps through the running dialog every few milliseconds; after 20 seconds it gives up and
-// ends the dialog with -1, so that no test hangs.
-class Stepper : public AutoTimer
-{
-public:
-    Stepper(ModalDialog& rDialog, std::function<bool()> aStep)
-        : rDlg(rDialog), aDo(std::move(aStep)),
-          aDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(20))
-    {
-        SetTimeout(20);
-        Start();
-    }
-    void Timeout() override
-    {
-        if (aDo())
-            Stop();
-        else if (std::chrono::steady_clock::now() > aDeadline)
-        {
-            Stop();
-            rDlg.EndDialog(-1);
-        }
-    }
-
-private:
-    ModalDialog& rDlg;
-    std::function<bool()> aDo;
-    std::chrono::steady_clock::time_point aDeadline;
-};
-
 template <class T> T* ControlOf(Window& rDialog, size_t nIndex = 0)
 {
     for (uint16_t i = 0; i < rDialog.GetChildCount(); i++)
@@ -124,8 +61,7 @@ protected:
         pServer = new XvfbServer;
         if (!pServer->Start())
             return;
-        setenv("DISPLAY", pServer->GetDisplayName().c_str(), 1);
-        unsetenv("QEL_DISPLAY");
+        UseServerForToolkit(*pServer);
     }
     static void TearDownTestSuite()
     {
@@ -159,8 +95,7 @@ TEST_F(PCDDialogX11Test, ClickedResolutionAndOKAreStored)
     auto ClickAt = [&](ModalDialog& r, Window& rControl) {
         // Inside the control, where its mark or its face is.
         Point aAt = rControl.GetPosPixel() + Point(8, rControl.GetSizePixel().Height() / 2);
-        aInput.Start({"xdotool", "mousemove", "--window", std::to_string(pBackend->GetAreaWindowId(r.GetFrameId())),
-                      std::to_string(aAt.X()), std::to_string(aAt.Y()), "click", "1"});
+        aInput.Start(PointerAt(pBackend->GetAreaWindowId(r.GetFrameId()), aAt));
     };
 
     DialogScript::OnDialog(DLG_PCD_RESOLUTION, [&](ModalDialog& r) {
@@ -169,26 +104,17 @@ TEST_F(PCDDialogX11Test, ClickedResolutionAndOKAreStored)
             {
             case APPEAR:
             {
-                if (!r.GetFrameId() || !pBackend->IsFrameExposed(r.GetFrameId()))
+                if (!IsOnScreen(*pBackend, r))
                     return false;
-                pBackend->Sync();
                 RgbPicture aShot;
-                if (!Screenshot(aDisplay, pBackend->GetShellWindowId(r.GetFrameId()), aTemp.GetPath(), aShot))
+                if (!ShootWindow(*pBackend, aDisplay, pBackend->GetShellWindowId(r.GetFrameId()), aTemp.GetPath(), aShot))
                     return false;
-                Size aSize = r.GetOutputSizePixel();
-                if (aShot.nWidth != aSize.Width() || aShot.nHeight != aSize.Height())
-                    return false;
-                int nWrong = 0;
-                for (int32_t y = 0; y < aSize.Height(); ++y)
-                    for (int32_t x = 0; x < aSize.Width(); ++x)
-                        nWrong += aShot.Get(x, y) != r.GetPixelRGB(x, y);
                 // A paint may still be on its way to the server.
-                if (nWrong != 0)
+                if (CountWrongPixels(aShot, r) != 0)
                     return false;
                 bShotMatches = true;
                 WritePpm(aShot, "pcddialog_x11.ppm");
-                std::string aIds = aTemp.GetPath() + "/ids";
-                bTitleFound = RunTool({"xdotool", "search", "--name", "^PhotoCD Import$"}, aDisplay, aIds.c_str()) == 0;
+                bTitleFound = SearchWindows(aDisplay, "^PhotoCD Import$", aTemp.GetPath()) == 0;
                 bPreselectedBase = ControlOf<RadioButton>(r, 2)->IsChecked();
                 ClickAt(r, *ControlOf<RadioButton>(r, 0));
                 eState = CLICK_RADIO;
@@ -209,7 +135,7 @@ TEST_F(PCDDialogX11Test, ClickedResolutionAndOKAreStored)
                 break;
             }
             return true;
-        });
+        }, std::chrono::seconds(20));
     });
 
     EXPECT_TRUE(DoImportDialog(&aParent, &aConfig));
@@ -262,18 +188,9 @@ TEST_F(PCDDialogX11Test, OptionsOfTheImportToolAreKeptInItsConfiguration)
 
     // A window of that name already there is this process's own: the dialog of the test
     // before stays on the server while nothing runs this process's loop.
-    std::string aIds = aTemp.GetPath() + "/ids";
     auto FindWindows = [&](bool bVisible) {
         std::vector<std::string> aFound;
-        std::vector<std::string> aArgs = {"xdotool", "search", "--name", "^PhotoCD Import$"};
-        if (bVisible)
-            aArgs.insert(aArgs.begin() + 2, "--onlyvisible");
-        if (RunTool(aArgs, aDisplay, aIds.c_str()) == 0)
-        {
-            std::string aText = ReadFile(aIds);
-            for (size_t nPos = 0, nEnd; (nEnd = aText.find('\n', nPos)) != std::string::npos; nPos = nEnd + 1)
-                aFound.push_back(aText.substr(nPos, nEnd - nPos));
-        }
+        SearchWindows(aDisplay, "^PhotoCD Import$", aTemp.GetPath(), bVisible, &aFound);
         return aFound;
     };
     const std::vector<std::string> aOld = FindWindows(false);
@@ -317,11 +234,11 @@ TEST_F(PCDDialogX11Test, OptionsOfTheImportToolAreKeptInItsConfiguration)
                 usleep(100000);
         }
         EXPECT_TRUE(IsDrawn(aNow));
-        EXPECT_EQ(RunTool({"xdotool", "mousemove", "--window", aWindow, "26", "62", "click", "1"}, aDisplay), 0);
+        EXPECT_EQ(RunTool(PointerAt(uint32_t(std::stoul(aWindow)), Point(26, 62)), aDisplay), 0);
         for (int i = 0; i < 100 && Radio2(aNow) && aNow == aBefore; i++)
             usleep(100000);
         EXPECT_NE(aNow, aBefore) << "radio button 2 not shown checked";
-        EXPECT_EQ(RunTool({"xdotool", "mousemove", "--window", aWindow, "230", "23", "click", "1"}, aDisplay), 0);
+        EXPECT_EQ(RunTool(PointerAt(uint32_t(std::stoul(aWindow)), Point(230, 23)), aDisplay), 0);
     }
     int nStatus = -1;
     if (!WaitForExit(nPid, 20, nStatus))

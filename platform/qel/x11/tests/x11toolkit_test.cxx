@@ -3,7 +3,7 @@
 // manager's close ends its Execute.
 
 #include "../x11backend.hxx"
-#include "xvfbserver.hxx"
+#include "x11testkit.hxx"
 
 #include <qel/control.hxx>
 #include <qel/dialog.hxx>
@@ -11,15 +11,12 @@
 #include <qel/fixed.hxx>
 #include <qel/resmgr.hxx>
 #include <qel/testscript.hxx>
-#include <qel/timer.hxx>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -53,36 +50,6 @@ IMPLEMENT_LINK(ProbeDialog, PressHdl, PushButton*, pButton)
     return 0;
 }
 
-// Drives a running dialog from its own loop, a step every few milliseconds, until a step
-// answers true or the time is up (then the dialog ends with -1, so that no test hangs).
-class Stepper : public AutoTimer
-{
-public:
-    Stepper(ModalDialog& rDialog, std::function<bool()> aStep)
-        : rDlg(rDialog), aDo(std::move(aStep)), aDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(15))
-    {
-        SetTimeout(20);
-        Start();
-    }
-    void Timeout() override
-    {
-        if (aDo())
-            Stop();
-        else if (std::chrono::steady_clock::now() > aDeadline)
-        {
-            Stop();
-            bTimedOut = true;
-            rDlg.EndDialog(-1);
-        }
-    }
-    bool bTimedOut = false;
-
-private:
-    ModalDialog& rDlg;
-    std::function<bool()> aDo;
-    std::chrono::steady_clock::time_point aDeadline;
-};
-
 class X11ToolkitTest : public ::testing::Test
 {
 protected:
@@ -91,9 +58,7 @@ protected:
         pServer = new XvfbServer;
         if (!pServer->Start())
             FAIL() << pServer->GetError();
-        // The toolkit chooses its display once, on first use, from the environment.
-        setenv("DISPLAY", pServer->GetDisplayName().c_str(), 1);
-        unsetenv("QEL_DISPLAY");
+        UseServerForToolkit(*pServer);
     }
     static void TearDownTestSuite()
     {
@@ -111,42 +76,6 @@ protected:
         DialogScript::Clear();
     }
     void TearDown() override { DialogScript::Clear(); }
-
-    // True once the dialog's window is on the server and drawn from its raster.
-    bool IsOnScreen(ModalDialog& rDialog) const
-    {
-        return rDialog.GetFrameId() && pBackend->IsFrameExposed(rDialog.GetFrameId());
-    }
-
-    // Runs a tool without blocking the dialog's loop; true once it has ended well.
-    class ToolRun
-    {
-    public:
-        ~ToolRun()
-        {
-            if (bStarted && !bEnded)
-                WaitTool(nPid);
-        }
-        void Start(const std::vector<std::string>& rArgs)
-        {
-            nPid = StartTool(rArgs, pServer->GetDisplayName());
-            bStarted = nPid > 0;
-        }
-        bool IsStarted() const { return bStarted; }
-        bool Ended()
-        {
-            if (!bEnded && bStarted)
-                bEnded = ToolEnded(nPid, &nStatus);
-            return bEnded;
-        }
-        int GetStatus() const { return nStatus; }
-
-    private:
-        pid_t nPid = -1;
-        bool bStarted = false;
-        bool bEnded = false;
-        int nStatus = -1;
-    };
 
     static XvfbServer* pServer;
     X11Backend* pBackend = nullptr;
@@ -166,21 +95,14 @@ TEST_F(X11ToolkitTest, DialogFromResourceIsARealWindowShowingItsRaster)
     std::unique_ptr<Stepper> pStepper;
     DialogScript::OnDialog(DLG_PROBE, [&](ModalDialog& r) {
         pStepper = std::make_unique<Stepper>(r, [&] {
-            if (!IsOnScreen(aDialog))
+            if (!IsOnScreen(*pBackend, aDialog))
                 return false;
-            pBackend->Sync();
             RgbPicture aShot;
-            if (!Screenshot(pServer->GetDisplayName(), pBackend->GetShellWindowId(aDialog.GetFrameId()),
-                            aTemp.GetPath(), aShot))
+            if (!ShootWindow(*pBackend, pServer->GetDisplayName(), pBackend->GetShellWindowId(aDialog.GetFrameId()),
+                             aTemp.GetPath(), aShot))
                 return false;
             ++nCompared;
-            Size aSize = aDialog.GetOutputSizePixel();
-            if (aShot.nWidth != aSize.Width() || aShot.nHeight != aSize.Height())
-                return false;
-            nWrong = 0;
-            for (int32_t y = 0; y < aSize.Height(); ++y)
-                for (int32_t x = 0; x < aSize.Width(); ++x)
-                    nWrong += aShot.Get(x, y) != aDialog.GetPixelRGB(x, y);
+            nWrong = CountWrongPixels(aShot, aDialog);
             // A paint may still be on its way to the server: look again on the next step.
             if (nWrong != 0)
                 return false;
@@ -199,8 +121,7 @@ TEST_F(X11ToolkitTest, DialogFromResourceIsARealWindowShowingItsRaster)
     EXPECT_EQ(nScreenY, 40);
 
     // The window was found by its title, as a user would see it.
-    std::string aIds = aTemp.GetPath() + "/ids";
-    EXPECT_EQ(RunTool({ "xdotool", "search", "--name", "^X11 Probe$" }, pServer->GetDisplayName(), aIds.c_str()), 0);
+    EXPECT_EQ(SearchWindows(pServer->GetDisplayName(), "^X11 Probe$", aTemp.GetPath()), 0);
 }
 
 // Input from outside the process: a click on "Press" runs its handler; Return, typed with the
@@ -220,22 +141,18 @@ TEST_F(X11ToolkitTest, ClickAndKeyFromXdotoolReachTheButtons)
     for (const Case& rCase : aCases)
     {
         SCOPED_TRACE(rCase.pHow);
-        ToolRun aInput;
+        ToolRun aInput(pServer->GetDisplayName());
         std::unique_ptr<Stepper> pStepper;
         DialogScript::OnDialog(DLG_PROBE, [&](ModalDialog& r) {
             pStepper = std::make_unique<Stepper>(r, [&] {
-                if (!aInput.IsStarted() && IsOnScreen(aDialog))
+                if (!aInput.IsStarted() && IsOnScreen(*pBackend, aDialog))
                 {
                     // The middle of "Press", in the dialog's pixels.
                     Point aAt = aDialog.aPress.GetPosPixel() + Point(45, 13);
-                    std::vector<std::string> aArgs = { "xdotool", "mousemove", "--window",
-                                                       std::to_string(pBackend->GetAreaWindowId(aDialog.GetFrameId())),
-                                                       std::to_string(aAt.X()), std::to_string(aAt.Y()) };
+                    std::vector<std::string> aThen = { "click", "1" };
                     if (rCase.bKey)
-                        aArgs.insert(aArgs.end(), { "key", "Return" });
-                    else
-                        aArgs.insert(aArgs.end(), { "click", "1" });
-                    aInput.Start(aArgs);
+                        aThen = { "key", "Return" };
+                    aInput.Start(PointerAt(pBackend->GetAreaWindowId(aDialog.GetFrameId()), aAt, aThen));
                 }
                 return aInput.IsStarted() && aInput.Ended();
             });
@@ -261,11 +178,11 @@ TEST_F(X11ToolkitTest, WindowManagerCloseEndsExecute)
         SCOPED_TRACE(rCase.pHow);
         ProbeDialog aDialog(pMgr.get());
         bool bSent = false;
-        ToolRun aClose;
+        ToolRun aClose(pServer->GetDisplayName());
         std::unique_ptr<Stepper> pStepper;
         DialogScript::OnDialog(DLG_PROBE, [&](ModalDialog& r) {
             pStepper = std::make_unique<Stepper>(r, [&] {
-                if (bSent || !IsOnScreen(aDialog))
+                if (bSent || !IsOnScreen(*pBackend, aDialog))
                     return bSent;
                 uint32_t nShell = pBackend->GetShellWindowId(aDialog.GetFrameId());
                 if (rCase.bDestroy)
