@@ -195,7 +195,9 @@ void RecordGate::Filter(fd_set& rReady, int nWidth)
     {
         if (!FD_ISSET(fd, &svc_fdset))
         {
-            maSlots[fd] = Slot();
+            // Gone from the library: the number may come back as another socket.
+            if (maSlots[fd].eKind != Kind::Unknown)
+                maSlots[fd] = Slot();
             continue;
         }
         const bool bReady = FD_ISSET(fd, &rReady);

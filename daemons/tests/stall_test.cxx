@@ -2,6 +2,7 @@
 // either daemon from answering everybody else; the daemon drops them after five seconds.
 #include "daemon_harness.hxx"
 #include "qelportmap.h"
+#include "testutil.hxx"
 #include "velkview.h"
 #include "xdrproc.hxx"
 
@@ -46,6 +47,14 @@ public:
 };
 
 const auto* const pEnvironment = ::testing::AddGlobalTestEnvironment(new Daemons);
+
+// Alive and not a zombie waiting to be reaped.
+bool Running(pid_t pid)
+{
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t at = stat.rfind(')');
+    return at != std::string::npos && at + 2 < stat.size() && stat[at + 2] != 'Z';
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -228,6 +237,8 @@ TEST(DaemonsStall, CallersThatStopPartWayAreDroppedWhileOthersAreServed)
     EXPECT_GE(nElapsed, 4000) << "a stalled caller was dropped before its five seconds";
     EXPECT_LT(nElapsed, 9000);
     EXPECT_NE(pEventd->Stderr().find("dropped TCP connection"), std::string::npos);
+    for (DaemonProcess* pDaemon : { pEventd, pServicemapd })
+        EXPECT_TRUE(Running(pDaemon->Pid())) << pDaemon->Stderr();
 }
 
 TEST(DaemonsStall, CallArrivingInPiecesIsAnsweredOnceWhole)
