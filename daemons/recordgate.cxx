@@ -48,10 +48,17 @@ int RecordGate::WantedBuffer() const
     return int(std::min<uint64_t>(uint64_t(mnMaxRecord) + WINDOW_SLACK, INT_MAX / 2));
 }
 
+// A daemon run by root may go past the system's cap on receive buffers (rmem_max); anyone
+// else gets what the cap allows, and records beyond that are refused.
+static void AskForReceiveBuffer(int fd, int nWanted)
+{
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &nWanted, sizeof nWanted) != 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &nWanted, sizeof nWanted);
+}
+
 void RecordGate::PrepareListener(int fd)
 {
-    int nWanted = WantedBuffer();
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &nWanted, sizeof nWanted);
+    AskForReceiveBuffer(fd, WantedBuffer());
 }
 
 RecordGate::Slot* RecordGate::Classify(int fd)
@@ -80,7 +87,7 @@ RecordGate::Slot* RecordGate::Classify(int fd)
     // The whole record has to fit the receive buffer to be seen by peeking. The kernel may
     // grant less than asked (it doubles the request for its own bookkeeping, up to a limit).
     int nWanted = WantedBuffer();
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &nWanted, sizeof nWanted);
+    AskForReceiveBuffer(fd, nWanted);
     int nGranted = 0;
     nLen = sizeof nGranted;
     if (getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &nGranted, &nLen) != 0 || nGranted <= 0)
