@@ -1,5 +1,6 @@
 // Both daemons as real programs, registered with a real portmapper, called by the generated
 // client stubs and by an independent client.
+#include "both_daemons.hxx"
 #include "daemon_harness.hxx"
 #include "qelportmap.h"
 #include "testutil.hxx"
@@ -23,33 +24,6 @@
 namespace
 {
 char Empty[] = "";
-
-PortmapperGuard* pPortmapper = nullptr;
-DaemonProcess* pEventd = nullptr;
-DaemonProcess* pServicemapd = nullptr;
-
-class Daemons : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        pPortmapper = new PortmapperGuard;
-        ASSERT_TRUE(pPortmapper->Ok()) << "no portmapper answers and rpcbind -f did not start";
-        pEventd = new DaemonProcess;
-        ASSERT_TRUE(pEventd->Start(BinaryPath("eventd"), VELKVIEW, VELKVIEWVERS)) << pEventd->Stderr();
-        pServicemapd = new DaemonProcess;
-        ASSERT_TRUE(pServicemapd->Start(BinaryPath("servicemapd"), QELPORTMAP, QELPORTMAPVERSION))
-            << pServicemapd->Stderr();
-    }
-    void TearDown() override
-    {
-        delete pServicemapd;
-        delete pEventd;
-        delete pPortmapper;
-    }
-};
-
-const auto* const pEnvironment = ::testing::AddGlobalTestEnvironment(new Daemons);
 
 struct ClientHandle
 {
