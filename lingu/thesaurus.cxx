@@ -368,7 +368,8 @@ void Thesaurus::ReadChunks(RE_BlockEntry fnParser, int16_t nRequest)
     }
 }
 
-void Thesaurus::PrepareType1()
+// Both preparations start with a parser block from the engine.
+bool Thesaurus::OpenParser()
 {
     HMImpl* pHM = GetHM();
     nResult = pHM->pREmemory ? pHM->pREmemory(reinterpret_cast<void**>(&pRE->pParser), pRE->pDb, RE_KIND_PARSER,
@@ -378,8 +379,16 @@ void Thesaurus::PrepareType1()
     {
         nResult = RE_RESULT_FAIL;
         nError = THES_ERR_NOBLOCK;
-        return;
+        return false;
     }
+    return true;
+}
+
+void Thesaurus::PrepareType1()
+{
+    HMImpl* pHM = GetHM();
+    if (!OpenParser())
+        return;
     if (nCurrentEntry >= GetHeadwordCount() || !pRE->pEntry || !pRE->pDb)
     {
         nResult = RE_RESULT_FAIL;
@@ -414,15 +423,8 @@ void Thesaurus::PrepareType1()
 void Thesaurus::PrepareType2()
 {
     HMImpl* pHM = GetHM();
-    nResult = pHM->pREmemory ? pHM->pREmemory(reinterpret_cast<void**>(&pRE->pParser), pRE->pDb, RE_KIND_PARSER,
-                                               RE_ACTION_OPEN, 0)
-                             : RE_RESULT_FAIL;
-    if (nResult == RE_RESULT_FAIL || !pRE->pParser)
-    {
-        nResult = RE_RESULT_FAIL;
-        nError = THES_ERR_NOBLOCK;
+    if (!OpenParser())
         return;
-    }
     RE_parse_hdr* pParser = pRE->pParser;
     pParser->pDb = pRE->pDb;
     pParser->pParserData = pRE->pEntLst ? pRE->pEntLst->pParserData : nullptr;

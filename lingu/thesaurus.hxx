@@ -63,6 +63,7 @@ public:
     void TermEntryList();
     void Parse();
     void TermParser();
+    bool OpenParser();
     void PrepareType1();
     void PrepareType2();
     void ParseMngs(uint16_t nMeaning);
