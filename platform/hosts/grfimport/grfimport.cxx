@@ -77,17 +77,6 @@ bool ResolveModule(const std::string& rModule, std::string& rLibrary, bool& rTak
     return true;
 }
 
-// <folder of this program>/../lib, where the build and the installation put the libraries.
-std::string SuiteLibraryFolder()
-{
-    char aPath[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", aPath, sizeof aPath - 1);
-    if (n <= 0)
-        return std::string();
-    std::string aExe(aPath, size_t(n));
-    return aExe.substr(0, aExe.rfind('/')) + "/../lib";
-}
-
 bool WritePAM(const Graphic& rGraphic, const char* pPath)
 {
     const Bitmap& rBitmap = rGraphic.GetBitmap();
@@ -144,19 +133,9 @@ int main(int argc, char** argv)
     bool bTakesConfig = false;
     if (!ResolveModule(pModule, aLibraryName, bTakesConfig))
         return Fail(std::string("no module at ") + pModule);
-    std::unique_ptr<Library> pLibrary = std::make_unique<Library>(String(aLibraryName.c_str()));
-    if (!pLibrary->ModulFound() && aLibraryName[0] != '/')
-    {
-        // The loader's search may miss the suite's folder (a sanitizer's dlopen hook loses
-        // the caller's run path); the modules sit beside the suite's libraries.
-        std::string aBeside = SuiteLibraryFolder() + "/" + aLibraryName;
-        std::unique_ptr<Library> pBeside = std::make_unique<Library>(String(aBeside.c_str()));
-        if (pBeside->ModulFound())
-            pLibrary = std::move(pBeside);
-    }
-    if (!pLibrary->ModulFound())
-        return Fail("cannot load " + aLibraryName + ": " + pLibrary->GetErrorText().GetStr());
-    Library& aLibrary = *pLibrary;
+    Library aLibrary(String(aLibraryName.c_str()));
+    if (!aLibrary.ModulFound())
+        return Fail("cannot load " + aLibraryName + ": " + aLibrary.GetErrorText().GetStr());
     if (bDialog)
     {
         typedef bool (*DoImportDialogFunc)(Window* pParent, Config* pConfig);
