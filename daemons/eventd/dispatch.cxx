@@ -15,8 +15,6 @@
 
 namespace
 {
-typedef char* (*Procedure)(char*, struct svc_req*);
-
 // The largest argument is an AppEvent: nine capped strings and four integers.
 const uint32_t EVENTD_MAX_STRING_BYTES = 4 + ((VELK_MAXSTRING + 3u) & ~3u);
 const uint32_t EVENTD_MAX_RECORD = RecordGateCallBound(9 * EVENTD_MAX_STRING_BYTES + 4 * 4);
@@ -95,22 +93,7 @@ extern "C" void velkview_1(struct svc_req* pRequest, SVCXPRT* pTransport)
         svcerr_noproc(pTransport);
         return;
     }
-    memset(&aArgument, 0, sizeof aArgument);
-    if (!svc_getargs(pTransport, pArgProc, reinterpret_cast<caddr_t>(&aArgument)))
-    {
-        svcerr_decode(pTransport);
-        // Strings decoded before the failure would leak on every bad request.
-        xdr_free(pArgProc, reinterpret_cast<char*>(&aArgument));
-        return;
-    }
-    char* pResult = pLocal(reinterpret_cast<char*>(&aArgument), pRequest);
-    if (pResult != nullptr && !svc_sendreply(pTransport, pResultProc, pResult))
-        svcerr_systemerr(pTransport);
-    if (!svc_freeargs(pTransport, pArgProc, reinterpret_cast<caddr_t>(&aArgument)))
-    {
-        fprintf(stderr, "unable to free arguments");
-        exit(1);
-    }
+    ServeCall(pTransport, pRequest, pArgProc, pResultProc, pLocal, &aArgument, sizeof aArgument);
 }
 
 int eventd_select_width()

@@ -7,11 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
-typedef char* (*Procedure)(char*, struct svc_req*);
-}
-
 extern "C" void qelportmap_1(struct svc_req* pRequest, SVCXPRT* pTransport)
 {
     union
@@ -71,20 +66,5 @@ extern "C" void qelportmap_1(struct svc_req* pRequest, SVCXPRT* pTransport)
         svcerr_noproc(pTransport);
         return;
     }
-    memset(&aArgument, 0, sizeof aArgument);
-    if (!svc_getargs(pTransport, pArgProc, reinterpret_cast<caddr_t>(&aArgument)))
-    {
-        svcerr_decode(pTransport);
-        // Strings decoded before the failure would leak on every bad request.
-        xdr_free(pArgProc, reinterpret_cast<char*>(&aArgument));
-        return;
-    }
-    char* pResult = pLocal(reinterpret_cast<char*>(&aArgument), pRequest);
-    if (pResult != nullptr && !svc_sendreply(pTransport, pResultProc, pResult))
-        svcerr_systemerr(pTransport);
-    if (!svc_freeargs(pTransport, pArgProc, reinterpret_cast<caddr_t>(&aArgument)))
-    {
-        fprintf(stderr, "unable to free arguments");
-        exit(1);
-    }
+    ServeCall(pTransport, pRequest, pArgProc, pResultProc, pLocal, &aArgument, sizeof aArgument);
 }
