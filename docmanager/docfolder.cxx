@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include <tulk/stream.hxx>
 
@@ -109,13 +110,18 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
     // of its path, whatever links lie on the way.
     const DirEntry aInfoPath = rFolder + DirEntry(rMgr.GetDirFileName());
     std::vector<DirEntry> aList;
+    // Names are unique in a folder: a record finds its entry by name at once.
+    std::unordered_map<std::string, size_t> aByName;
     {
         Dir aDir(DirEntry(aPattern), FSYS_KIND_FILE);
         for (uint16_t i = 0; i < aDir.Count(); i++)
         {
-            DirEntry aEntry = rFolder + DirEntry(aDir[i].GetName());
-            if (aEntry != aInfoPath)
-                aList.push_back(aEntry);
+            String aName = aDir[i].GetName();
+            DirEntry aEntry = rFolder + DirEntry(aName);
+            if (aEntry == aInfoPath)
+                continue;
+            aByName.emplace(std::string(aName.GetStr(), aName.Len()), aList.size());
+            aList.push_back(aEntry);
         }
     }
     std::vector<bool> aDone(aList.size(), false);
@@ -206,10 +212,8 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
             {
                 aRecord.CleanComment();
                 String aName = aRecord.GetName();
-                size_t nFound = aList.size();
-                for (size_t i = 0; i < aList.size() && nFound == aList.size(); i++)
-                    if (!aDone[i] && aList[i].GetName() == aName)
-                        nFound = i;
+                auto itFound = aByName.find(std::string(aName.GetStr(), aName.Len()));
+                size_t nFound = itFound == aByName.end() || aDone[itFound->second] ? aList.size() : itFound->second;
                 if (nFound == aList.size())
                 {
                     bRewrite = true;

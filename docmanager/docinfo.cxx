@@ -141,9 +141,11 @@ void DocRecord::WriteTime(DocTime& rTo, const Time& rTime)
 
 String DocRecord::ReadString(const char* pField, uint16_t nWidth) const
 {
-    String aText(pField, nWidth);
-    aText.EraseTrailingChars(' ');
-    return aText;
+    // The same as the full field with its trailing blanks erased, without copying them first.
+    uint16_t nLen = nWidth;
+    while (nLen > 0 && pField[nLen - 1] == ' ')
+        nLen--;
+    return String(pField, nLen);
 }
 
 Date DocRecord::ReadDate(const DocDate& rDate) const
