@@ -28,7 +28,14 @@ protected:
         return *pMgr;
     }
     std::string Status() { return pMgr->GetStatusText().GetStr(); }
-    std::string In() { return Res(STR_DOC_STATUS_IN).GetStr(); }
+    // The status line's text for a count and the searched paths.
+    static std::string Line(const char* pCount, const std::string& rPaths)
+    {
+        std::string aLine(pCount);
+        aLine += Res(STR_DOC_STATUS_IN).GetStr();
+        aLine += rPaths;
+        return aLine;
+    }
 
     std::unique_ptr<Config> pConfig;
     std::unique_ptr<TestManager> pMgr;
@@ -50,7 +57,7 @@ TEST_F(BrowserTest, SubfolderMarker)
     // Default paths that are the marker alone are none.
     TestManager& rMgr = Make(aMarker.GetStr());
     EXPECT_EQ(rMgr.GetDefPaths(), "");
-    EXPECT_EQ(Status(), "0" + In());
+    EXPECT_EQ(Status(), Line("0", ""));
 }
 
 TEST_F(BrowserTest, StatusLineCountsRowsOfEverySearchPath)
@@ -62,7 +69,7 @@ TEST_F(BrowserTest, StatusLineCountsRowsOfEverySearchPath)
     const std::string aPaths = Path("a") + ";" + Path("b");
     Make(aPaths);
     EXPECT_EQ(pMgr->GetBrowser().GetRowCount(), 12);
-    EXPECT_EQ(Status(), "12" + In() + aPaths);
+    EXPECT_EQ(Status(), Line("12", aPaths));
 
     // One folder on two search paths is listed twice.
     Make(Path("b") + ";" + Path("b"));
@@ -85,15 +92,15 @@ TEST_F(BrowserTest, PathsOfTheRunningInterfaceOnly)
     rWork.aPaths = String((Path("p") + ";" + Path("q") + ";" + Path("r")).c_str());
     rWork.aGuis = String((aDigit + aOther + aDigit).c_str());
     rMgr.CollectFiles();
-    EXPECT_EQ(Status(), "2" + In() + Path("p") + ";" + Path("r"));
+    EXPECT_EQ(Status(), Line("2", Path("p") + ";" + Path("r")));
     // A GUIS shorter than PATHS leaves the later paths out.
     rWork.aGuis = String(aDigit.c_str());
     rMgr.CollectFiles();
-    EXPECT_EQ(Status(), "1" + In() + Path("p"));
+    EXPECT_EQ(Status(), Line("1", Path("p")));
     // No path for this interface: the default paths.
     rWork.aGuis = String((aOther + aOther + aOther).c_str());
     rMgr.CollectFiles();
-    EXPECT_EQ(Status(), "1" + In() + Path("d"));
+    EXPECT_EQ(Status(), Line("1", Path("d")));
 }
 
 TEST_F(BrowserTest, FilterAndSortApplyToTheCollection)
