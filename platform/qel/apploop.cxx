@@ -21,7 +21,6 @@ public:
 };
 
 LoopSink aSink;
-DisplayBackend* pSinkOwner = nullptr;
 std::deque<std::function<void()>> aPosted;
 int nDepth = 0;
 bool bAppQuit = false;
@@ -36,14 +35,13 @@ void NoteIdle()
         fprintf(stderr, "qel: the event loop is waiting without a display, timers or events; nothing can end it\n");
 }
 
+// The sink goes in on every pass: a backend can be replaced by another one at the same
+// address (a test's backend is a member of each test's fixture), so the address does not tell
+// whether the backend in use already knows the sink.
 DisplayBackend* Backend()
 {
     DisplayBackend* p = GetDisplayBackend();
-    if (p != pSinkOwner)
-    {
-        p->SetEventSink(&aSink);
-        pSinkOwner = p;
-    }
+    p->SetEventSink(&aSink);
     return p;
 }
 }

@@ -32,9 +32,12 @@ protected:
         ASSERT_NE(pMgr, nullptr);
         Resource::SetResManager(pMgr.get());
         aApp.SetAppInternational(International(LANGUAGE_GERMAN));
+        aFloatGuard.SetTimeout(60000);
+        aFloatGuard.SetTimeoutHdl(LINK(this, Controls, CloseFloat));
     }
     void TearDown() override
     {
+        aFloatGuard.Stop();
         MenuScript::Clear();
         DialogScript::Clear();
         Resource::SetResManager(nullptr);
@@ -82,21 +85,35 @@ protected:
         {
         }
     }
-    // Once the loop runs a floating list (a menu, a drop-down), sends it these keys.
+    // Once the loop runs a floating list (a menu, a drop-down), sends it these keys. Should
+    // they go astray, the guard closes the list a virtual minute later, so that the test fails
+    // instead of waiting for ever.
     void KeysToFloat(std::vector<uint16_t> aKeys)
     {
         EventLoop::PostCall([this, aKeys] {
-            FrameId n = WindowSystem::GetModal()->GetFrameId();
+            Window* pFloat = WindowSystem::GetModal();
+            ASSERT_NE(pFloat, nullptr);
             for (uint16_t nKey : aKeys)
-                PostKey(n, nKey);
+                PostKey(pFloat->GetFrameId(), nKey);
+            aFloatGuard.Start();
         });
     }
+    DECLARE_LINK(CloseFloat, Timer*);
 
     HeadlessBackend aBackend;
     VirtualTimerClock aClock;
     std::unique_ptr<ResMgr> pMgr;
     Application aApp;
+    Timer aFloatGuard;
 };
+
+IMPLEMENT_LINK(Controls, CloseFloat, Timer*, )
+{
+    ADD_FAILURE() << "the floating list did not end from the keys sent to it";
+    if (Window* pFloat = WindowSystem::GetModal())
+        pFloat->Close();
+    return 0;
+}
 
 class GroupsDialog : public ModalDialog
 {
@@ -174,6 +191,7 @@ TEST_F(Controls, ResourcesBuildEveryKind)
     EXPECT_EQ(aDlg.aSection.GetPosPixel(), Point(8, 76));
     EXPECT_EQ(aDlg.aClose.GetPosPixel(), Point(230, 220));
     PopupMenu* pMenu = aDlg.aSettings.GetPopupMenu();
+    ASSERT_NE(pMenu, nullptr);
     ASSERT_EQ(pMenu->GetItemCount(), 4);
     EXPECT_EQ(pMenu->GetItemId(2), 0);   // the separator
     EXPECT_EQ(pMenu->GetItemText(11), String("~Filter"));
@@ -334,6 +352,21 @@ TEST_F(Controls, ListBoxScrollsToWhatTheUserReaches)
     EXPECT_EQ(rList.GetTopEntry(), 10 - nVisible);
 }
 
+// Each test's display is a new backend, often at the address of the one before it; input must
+// still reach the windows of the new one.
+TEST_F(Controls, ANewBackendInThePlaceOfTheLastOneGetsTheInput)
+{
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        aBackend = HeadlessBackend();
+        GroupsDialog aDlg(nullptr);
+        aDlg.Show();
+        aDlg.aFields.GrabFocus();
+        Key(aDlg, KEY_END);
+        EXPECT_EQ(aDlg.aFields.GetSelectEntryPos(), 2) << "round " << nRound;
+    }
+}
+
 TEST_F(Controls, ListBoxPaintsTheSelectionHighlighted)
 {
     GroupsDialog aDlg(nullptr);
@@ -437,9 +470,11 @@ TEST_F(Controls, PopupMenuTakesKeysAndTheMouseInItsOwnFrame)
     EXPECT_EQ(aMenu.GetCurItemId(), 0);
     // A release of the button over the first item chooses it.
     EventLoop::PostCall([this] {
-        FrameId n = WindowSystem::GetModal()->GetFrameId();
-        Post(DisplayEventKind::MouseButtonDown, n, Point(15, 5));
-        Post(DisplayEventKind::MouseButtonUp, n, Point(15, 5));
+        Window* pFloat = WindowSystem::GetModal();
+        ASSERT_NE(pFloat, nullptr);
+        Post(DisplayEventKind::MouseButtonDown, pFloat->GetFrameId(), Point(15, 5));
+        Post(DisplayEventKind::MouseButtonUp, pFloat->GetFrameId(), Point(15, 5));
+        aFloatGuard.Start();
     });
     EXPECT_EQ(aMenu.Execute(nullptr, Point()), 20);
     EXPECT_EQ(aBackend.GetFrameCount(), 0u);   // each list's frame is gone again
