@@ -3,6 +3,7 @@
 #include <qel/control.hxx>
 #include <qel/dialog.hxx>
 #include <qel/field.hxx>
+#include <qel/fixed.hxx>
 #include <qel/headless.hxx>
 #include <qel/loop.hxx>
 #include <qel/lstbox.hxx>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -378,6 +380,96 @@ TEST_F(Controls, ListBoxPaintsTheSelectionHighlighted)
     EXPECT_EQ(rList.GetPixelRGB(rList.GetOutputSizePixel().Width() - 4, 1 + nLine + 1), nHighlight);
     EXPECT_EQ(rList.GetPixelRGB(rList.GetOutputSizePixel().Width() - 4, 2), GetColorNameRGB(COL_WINDOW));
     EXPECT_EQ(rList.GetPixelRGB(0, 0), GetColorNameRGB(COL_BLACK));
+}
+
+// A disabled control shows it: its ink (text, mark, symbol, picture) goes grey.
+TEST_F(Controls, DisabledControlsAreDrawnGreyed)
+{
+    WorkWindow aWin(nullptr);
+    aWin.SetSizePixel(Size(400, 300));
+    Bitmap aPicture(Size(16, 16), 24);   // red and black stripes
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            aPicture.SetPixelValue(x, y, (x / 4) % 2 ? 0xFF0000 : 0x000000);
+
+    PushButton aPush(&aWin);
+    aPush.SetText(String("Start"));
+    ImageButton aPictured(&aWin);
+    aPictured.SetBitmap(aPicture);
+    ImageButton aArrow(&aWin);
+    aArrow.SetSymbol(SYMBOL_ARROW_UP);
+    CheckBox aCheck(&aWin);
+    aCheck.SetText(String("Fill"));
+    aCheck.Check(true);
+    RadioButton aRadio(&aWin);
+    aRadio.SetText(String("Level"));
+    aRadio.Check(true);
+    Edit aEdit(&aWin);
+    aEdit.SetText(String("typed"));
+    ListBox aList(&aWin);
+    aList.InsertEntry(String("first"));
+    aList.InsertEntry(String("second"));
+    ComboBox aCombo(&aWin);
+    aCombo.SetText(String("chosen"));
+    MenuButton aMenu(&aWin);
+    aMenu.SetText(String("Menu"));
+    MoreButton aMore(&aWin);
+    aMore.SetText(String("More"));
+    FixedText aLabel(&aWin);
+    aLabel.SetText(String("Label"));
+    GroupBox aGroup(&aWin);
+    aGroup.SetText(String("Group"));
+    FixedBitmap aFixedPicture(&aWin);
+    aFixedPicture.SetBitmap(aPicture);
+
+    struct Case
+    {
+        const char* pName;
+        Window& rControl;
+    } aCases[] = {{"push button", aPush}, {"image button", aPictured}, {"symbol button", aArrow},
+                  {"check box", aCheck},  {"radio button", aRadio},    {"edit", aEdit},
+                  {"list box", aList},    {"combo box", aCombo},       {"menu button", aMenu},
+                  {"more button", aMore}, {"fixed text", aLabel},      {"group box", aGroup},
+                  {"fixed bitmap", aFixedPicture}};
+    int32_t nY = 4;
+    for (Case& c : aCases)
+    {
+        c.rControl.SetPosSizePixel(Point(4, nY), Size(90, 20));
+        c.rControl.Show();
+        nY += 22;
+    }
+    aWin.Show();
+    aWin.Update();
+
+    auto Pixels = [](const Window& r) {
+        std::vector<uint32_t> a;
+        Size s = r.GetOutputSizePixel();
+        for (int32_t y = 0; y < s.Height(); ++y)
+            for (int32_t x = 0; x < s.Width(); ++x)
+                a.push_back(r.GetPixelRGB(x, y));
+        return a;
+    };
+    auto Count = [](const std::vector<uint32_t>& a, uint32_t nRGB) { return std::count(a.begin(), a.end(), nRGB); };
+    for (Case& c : aCases)
+    {
+        std::vector<uint32_t> aEnabled = Pixels(c.rControl);
+        c.rControl.Disable();
+        aWin.Update();
+        std::vector<uint32_t> aDisabled = Pixels(c.rControl);
+        EXPECT_NE(aEnabled, aDisabled) << c.pName;
+        EXPECT_LT(Count(aDisabled, 0x000000) + Count(aDisabled, 0xFF0000),
+                  Count(aEnabled, 0x000000) + Count(aEnabled, 0xFF0000))
+            << c.pName;
+    }
+    // The pictures keep their stripes, in greys.
+    for (Window* p : {static_cast<Window*>(&aPictured), static_cast<Window*>(&aFixedPicture)})
+    {
+        Point aAt = p == &aPictured ? Point(37, 2) : Point(0, 0);
+        uint32_t nDark = p->GetPixelRGB(aAt.X() + 1, aAt.Y() + 1), nLight = p->GetPixelRGB(aAt.X() + 5, aAt.Y() + 1);
+        EXPECT_NE(nDark, nLight);
+        for (uint32_t n : {nDark, nLight})
+            EXPECT_TRUE((n >> 16) == ((n >> 8) & 0xFF) && (n >> 16) == (n & 0xFF)) << std::hex << n;
+    }
 }
 
 // Squeezed to nothing or to a sliver, every control still paints inside itself.
