@@ -20,6 +20,8 @@
 #include <qel/testscript.hxx>
 #include <tulk/config.hxx>
 
+#include <fuzzdir.hxx>
+
 #include "docmgr.hxx"
 #include "docresid.hxx"
 
@@ -61,10 +63,9 @@ struct Fixture
         pApp = std::make_unique<Application>();
         DialogScript::OnMessBox([](MessBox&) -> short { return RET_OK; });
         pDll = std::make_unique<DocManagerDll>();
-        char aTemplate[] = "/tmp/docmgr-fuzz-XXXXXX";
-        if (!mkdtemp(aTemplate))
+        aFolder = FuzzDir() + "/docs";
+        if (mkdir(aFolder.c_str(), 0700) != 0)
             std::abort();
-        aFolder = aTemplate;
         for (const char* pName : {"a.txt", "b.txt", "c.nodoc", "dddddddddddddddddddddddddddddddd"})
         {
             std::ofstream(aFolder + "/" + pName) << pName;
@@ -87,10 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
     static Fixture aFixture;
     const std::string aInfo = aFixture.aFolder + "/.dmginfo";
-    {
-        std::ofstream aOut(aInfo, std::ios::binary | std::ios::trunc);
-        aOut.write(reinterpret_cast<const char*>(pData), std::streamsize(nSize));
-    }
+    FuzzWriteFile(aInfo, pData, nSize);
     SetTime(aInfo, 1000000100);
     aFixture.pMgr->CollectFiles();
     // Whatever was read, every row is a document of the folder.
