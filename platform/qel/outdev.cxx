@@ -18,13 +18,16 @@ std::string ColorText(const Color& r)
 
 std::string PointText(const Point& p)
 {
-    return "(" + std::to_string(p.X()) + "," + std::to_string(p.Y()) + ")";
+    char aBuf[32];
+    snprintf(aBuf, sizeof aBuf, "(%d,%d)", int(p.X()), int(p.Y()));
+    return aBuf;
 }
 
 std::string RectText(const Rectangle& r)
 {
-    return "(" + std::to_string(r.Left()) + "," + std::to_string(r.Top()) + "," + std::to_string(r.Right()) + "," +
-           std::to_string(r.Bottom()) + ")";
+    char aBuf[64];
+    snprintf(aBuf, sizeof aBuf, "(%d,%d,%d,%d)", int(r.Left()), int(r.Top()), int(r.Right()), int(r.Bottom()));
+    return aBuf;
 }
 
 std::string PolyText(const Polygon& r)
@@ -220,8 +223,10 @@ void OutputDevice::DrawLine(const Point& rStart, const Point& rEnd)
 
 void OutputDevice::DrawRect(const Rectangle& rRect, uint16_t nHorzRound, uint16_t nVertRound)
 {
-    Log("DrawRect(" + RectText(rRect) +
-        (nHorzRound || nVertRound ? "," + std::to_string(nHorzRound) + "," + std::to_string(nVertRound) : "") + ")");
+    char aRound[16] = "";
+    if (nHorzRound || nVertRound)
+        snprintf(aRound, sizeof aRound, ",%u,%u", unsigned(nHorzRound), unsigned(nVertRound));
+    Log("DrawRect(" + RectText(rRect) + aRound + ")");
     DrawTarget* pTarget = GetDrawTarget();
     if (rRect.IsEmpty() || !pTarget)
         return;
