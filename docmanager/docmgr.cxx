@@ -52,6 +52,17 @@ String WoutSub(const String& rPath)
 }
 
 DocManager::DocManager(Window* pParent, const String& rText, const String& rDefPaths, unsigned char bOpen)
+    : DocManager(pParent, rText, nullptr, rDefPaths, bOpen)
+{
+}
+
+DocManager::DocManager(Window* pParent, Config* pConfig, const String& rDefPaths, unsigned char bOpen)
+    : DocManager(pParent, String(), pConfig, rDefPaths, bOpen)
+{
+}
+
+DocManager::DocManager(Window* pParent, const String& rText, Config* pConfig, const String& rDefPaths,
+                       unsigned char bOpen)
     : ModalDialog(pParent, DocMgrResId(DLG_DOCMANAGER)),
       aSectionLabel(this, ResId(90)),
       aSections(this, ResId(91)),
@@ -70,29 +81,6 @@ DocManager::DocManager(Window* pParent, const String& rText, const String& rDefP
       aSortButton(this, ResId(16)),
       aColumnsButton(this, ResId(17)),
       aText(rText),
-      bOpenMode(bOpen != 0)
-{
-    Construct(rDefPaths);
-}
-
-DocManager::DocManager(Window* pParent, Config* pConfig, const String& rDefPaths, unsigned char bOpen)
-    : ModalDialog(pParent, DocMgrResId(DLG_DOCMANAGER)),
-      aSectionLabel(this, ResId(90)),
-      aSections(this, ResId(91)),
-      aGroupLabel(this, ResId(92)),
-      aGroups(this, ResId(93)),
-      aSummary(this, ResId(95)),
-      aReadOnly(this, ResId(94)),
-      aOpen(this, ResId(10)),
-      aClose(this, ResId(11)),
-      aCommands(this, ResId(34)),
-      aStatus(this, ResId(20)),
-      pBrowser(std::make_unique<DocBrowser>(this)),
-      aGroupsButton(this, ResId(13)),
-      aPathsButton(this, ResId(14)),
-      aFilterButton(this, ResId(15)),
-      aSortButton(this, ResId(16)),
-      aColumnsButton(this, ResId(17)),
       pConfigFile(pConfig),
       bOpenMode(bOpen != 0)
 {

@@ -77,6 +77,8 @@ public:
 
 private:
     friend class DocBrowser;
+    DocManager(Window* pParent, const String& rText, Config* pConfig, const String& rDefPaths,
+               unsigned char bOpenMode);
     void Construct(const String& rDefPaths);
     FixedText& GetStatusLine() { return aStatus; }
 
