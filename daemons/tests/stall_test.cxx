@@ -10,10 +10,12 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -123,6 +125,29 @@ struct FragmentingClient
         }
     }
 };
+
+// The descriptors a process holds, and the highest of them.
+std::vector<int> Descriptors(pid_t pid)
+{
+    std::vector<int> fds;
+    DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    if (dir == nullptr)
+        return fds;
+    while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.')
+            fds.push_back(atoi(e->d_name));
+    closedir(dir);
+    return fds;
+}
+
+bool NullCallOverTcp(unsigned long program)
+{
+    FragmentingClient h(program);
+    struct timeval t{ 2, 0 };
+    return h.c != nullptr
+           && clnt_call(h.c, NULLPROC, XdrProc(xdr_void), nullptr, XdrProc(xdr_void), nullptr, t)
+                  == RPC_SUCCESS;
+}
 
 struct Stall
 {
@@ -239,4 +264,81 @@ TEST(DaemonsStall, CallArrivingInPiecesIsAnsweredOnceWhole)
         EXPECT_EQ(ntohl(reply[6]), 0u);        // SUCCESS
         close(s);
     }
+}
+
+TEST(DaemonsStall, FloodOfIdleConnectionsLeavesRoomForNewCallersAndNoDescriptorBehind)
+{
+    const int Idle = 1100;
+    struct rlimit lim;
+    getrlimit(RLIMIT_NOFILE, &lim);
+    if (lim.rlim_cur < Idle + 200)
+    {
+        lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, Idle + 200);
+        setrlimit(RLIMIT_NOFILE, &lim);
+    }
+    ASSERT_GE(lim.rlim_cur, static_cast<rlim_t>(Idle + 200)) << "cannot raise the descriptor limit";
+
+    for (DaemonProcess* pDaemon : { pEventd, pServicemapd })
+    {
+        const unsigned long program = pDaemon == pEventd ? VELKVIEW : QELPORTMAP;
+        SCOPED_TRACE(program);
+        const size_t baseline = Descriptors(pDaemon->Pid()).size();
+        std::vector<int> idle;
+        for (int i = 0; i < Idle; ++i)
+        {
+            int s = ConnectRaw(program);
+            ASSERT_GE(s, 0) << "connection " << i;
+            idle.push_back(s);
+        }
+        // Every connection has been taken in (or turned away) before the new caller comes.
+        for (int i = 0; i < 100 && Descriptors(pDaemon->Pid()).size() < FD_SETSIZE - 20; ++i)
+            usleep(50000);
+
+        Clock::time_point asked = Clock::now();
+        EXPECT_TRUE(NullCallOverTcp(program)) << "no answer during a flood of idle connections";
+        EXPECT_LT(MillisecondsSince(asked), 1000);
+        for (int fd : Descriptors(pDaemon->Pid()))
+            EXPECT_LT(fd, FD_SETSIZE) << "a descriptor select cannot watch is held";
+
+        for (int s : idle)
+            close(s);
+        size_t now = 0;
+        for (int i = 0; i < 100 && (now = Descriptors(pDaemon->Pid()).size()) != baseline; ++i)
+            usleep(50000);
+        EXPECT_EQ(now, baseline);
+        EXPECT_TRUE(NullCallOverTcp(program));
+        EXPECT_TRUE(Running(pDaemon->Pid())) << pDaemon->Stderr();
+    }
+}
+
+TEST(DaemonsStall, IdleConnectionsAreClosedAfterTheirTimeLimit)
+{
+    // One never sends a byte, one is between calls: both go after 30 seconds, none before.
+    std::vector<Stall> idle;
+    for (unsigned long program : { (unsigned long)VELKVIEW, (unsigned long)QELPORTMAP })
+    {
+        int silent = ConnectRaw(program);
+        ASSERT_GE(silent, 0);
+        idle.push_back({ "a connection that never sent a byte", program, silent });
+        int called = ConnectRaw(program);
+        ASSERT_GE(called, 0);
+        std::vector<char> call = NullCallRecord(program, 9);
+        ASSERT_TRUE(Send(called, call, 0, call.size()));
+        pollfd p{ called, POLLIN, 0 };
+        ASSERT_EQ(poll(&p, 1, 2000), 1);
+        char reply[28];
+        ASSERT_EQ(recv(called, reply, sizeof reply, MSG_WAITALL), static_cast<ssize_t>(sizeof reply));
+        idle.push_back({ "a connection after its call", program, called });
+    }
+    Clock::time_point start = Clock::now();
+    for (const Stall& rIdle : idle)
+        EXPECT_FALSE(ClosedWithin(rIdle.s, 28000 - static_cast<int>(MillisecondsSince(start))))
+            << rIdle.what << " on program " << rIdle.program << " closed early";
+    for (const Stall& rIdle : idle)
+    {
+        EXPECT_TRUE(ClosedWithin(rIdle.s, 34000 - static_cast<int>(MillisecondsSince(start))))
+            << rIdle.what << " on program " << rIdle.program << " still open";
+        close(rIdle.s);
+    }
+    EXPECT_NE(pServicemapd->Stderr().find("stayed idle"), std::string::npos);
 }
