@@ -19,6 +19,20 @@ typedef void (*Dispatcher)(struct svc_req*, SVCXPRT*);
 // result out (null sends no reply).
 typedef char* (*Procedure)(char*, struct svc_req*);
 
+// A procedure of the generated shape called as a Procedure, with its own argument type.
+template <typename F> struct ProcedureCall;
+template <typename R, typename A> struct ProcedureCall<R* (*)(A*, struct svc_req*)>
+{
+    template <R* (*F)(A*, struct svc_req*)> static char* Call(char* pArgument, struct svc_req* pRequest)
+    {
+        return reinterpret_cast<char*>(F(reinterpret_cast<A*>(pArgument), pRequest));
+    }
+};
+template <auto F> char* CallProcedure(char* pArgument, struct svc_req* pRequest)
+{
+    return ProcedureCall<decltype(F)>::template Call<F>(pArgument, pRequest);
+}
+
 // One procedure as its dispatcher serves it.
 struct RpcProcedure
 {

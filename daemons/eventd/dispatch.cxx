@@ -13,27 +13,22 @@ const uint32_t EVENTD_MAX_STRING_BYTES = 4 + ((VELK_MAXSTRING + 3u) & ~3u);
 
 char aNothing;   // what a void procedure answers
 
-template <typename F> Procedure Proc(F pProcedure)
-{
-    return reinterpret_cast<Procedure>(pProcedure);
-}
-
 // The registry is about processes of this host: only local callers change it. A refused
 // connect gets no reply, as a connect that fails here does.
 const RpcProcedure* FindProcedure(rpcproc_t nProcedure)
 {
     static const RpcProcedure aConnect{ XdrProc(xdr_ConnectEvent), XdrProc(xdr_ConnectReturnEvent),
-                                        Proc(localconnect_1_svc), true, nullptr };
+                                        CallProcedure<localconnect_1_svc>, true, nullptr };
     static const RpcProcedure aDisconnect{ XdrProc(xdr_int), XdrProc(xdr_void),
-                                           Proc(localdisconnect_1_svc), true, &aNothing };
+                                           CallProcedure<localdisconnect_1_svc>, true, &aNothing };
     static const RpcProcedure aDomainConnect{ XdrProc(xdr_InfoEvent), XdrProc(xdr_void),
-                                              Proc(domainconnect_1_svc), true, &aNothing };
+                                              CallProcedure<domainconnect_1_svc>, true, &aNothing };
     static const RpcProcedure aDomainDisconnect{ XdrProc(xdr_DomainAddress), XdrProc(xdr_void),
-                                                 Proc(domaindisconnect_1_svc), true, &aNothing };
+                                                 CallProcedure<domaindisconnect_1_svc>, true, &aNothing };
     static const RpcProcedure aInfo{ XdrProc(xdr_InfoEvent), XdrProc(xdr_InfoEvent),
-                                     Proc(inforequest_1_svc) };
+                                     CallProcedure<inforequest_1_svc> };
     static const RpcProcedure aEvent{ XdrProc(xdr_AppEvent), XdrProc(xdr_bool),
-                                      Proc(sendappevent_1_svc) };
+                                      CallProcedure<sendappevent_1_svc> };
     switch (nProcedure)
     {
     case LOCALCONNECT: return &aConnect;

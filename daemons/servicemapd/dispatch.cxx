@@ -9,30 +9,25 @@ namespace
 bool_t bRefused = FALSE;
 int nRefused = 0;
 
-template <typename F> Procedure Proc(F pProcedure)
-{
-    return reinterpret_cast<Procedure>(pProcedure);
-}
-
 // Registrations and the token are about processes of this host; other hosts may only look.
 const RpcProcedure* FindProcedure(rpcproc_t nProcedure)
 {
     char* pFalse = reinterpret_cast<char*>(&bRefused);
     char* pZero = reinterpret_cast<char*>(&nRefused);
     static const RpcProcedure aRegister{ XdrProc(xdr_ServiceData), XdrProc(xdr_bool),
-                                         Proc(register_service_1_svc), true, pFalse };
+                                         CallProcedure<register_service_1_svc>, true, pFalse };
     static const RpcProcedure aRevoke{ XdrProc(xdr_ServiceData), XdrProc(xdr_bool),
-                                       Proc(revoke_service_1_svc), true, pFalse };
+                                       CallProcedure<revoke_service_1_svc>, true, pFalse };
     static const RpcProcedure aGet{ XdrProc(xdr_ServiceRequestData), XdrProc(xdr_int),
-                                    Proc(get_service_1_svc) };
+                                    CallProcedure<get_service_1_svc> };
     static const RpcProcedure aStart{ XdrProc(xdr_StartServiceData), XdrProc(xdr_bool),
-                                      Proc(start_service_1_svc) };
+                                      CallProcedure<start_service_1_svc> };
     static const RpcProcedure aDump{ XdrProc(xdr_void), XdrProc(xdr_wrapstring),
-                                     Proc(dump_tables_1_svc) };
-    static const RpcProcedure aGetToken{ XdrProc(xdr_int), XdrProc(xdr_bool), Proc(get_token_1_svc),
+                                     CallProcedure<dump_tables_1_svc> };
+    static const RpcProcedure aGetToken{ XdrProc(xdr_int), XdrProc(xdr_bool), CallProcedure<get_token_1_svc>,
                                          true, pFalse };
     static const RpcProcedure aReturnToken{ XdrProc(xdr_int), XdrProc(xdr_int),
-                                            Proc(return_token_1_svc), true, pZero };
+                                            CallProcedure<return_token_1_svc>, true, pZero };
     switch (nProcedure)
     {
     case REGISTER_SERVICE: return &aRegister;
