@@ -612,6 +612,10 @@ void WindowSystem::HandleEvent(const DisplayEvent& e)
         if (AcceptsInput(pTopWin))
             pTopWin->Close();
         break;
+    case DisplayEventKind::DragOver:
+    case DisplayEventKind::DragLeave:
+    case DisplayEventKind::Drop:
+        break;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "x11backend.hxx"
 #include "x11display.hxx"
+#include "x11selection.hxx"
 
 #include <X11/keysym.h>
 
@@ -89,6 +90,43 @@ uint16_t ToolkitKeyCode(uint32_t nKeySym, int* pFixedChar)
     if (nKeySym >= XK_F1 && nKeySym <= XK_F24)
         return static_cast<uint16_t>(KEY_F1 + (nKeySym - XK_F1));
     return 0;
+}
+
+// The toolkit's offer as the selection code sees it, and the other way round.
+class OfferAsX11Data : public X11Data
+{
+public:
+    explicit OfferAsX11Data(std::shared_ptr<DataOffer> p) : pOffer(std::move(p)) {}
+    std::vector<std::string> GetTypes() const override { return pOffer->GetTypes(); }
+    bool GetData(const std::string& rType, size_t nMaxBytes, std::vector<uint8_t>& rData) override
+    {
+        return pOffer->GetData(rType, nMaxBytes, rData);
+    }
+    const std::shared_ptr<DataOffer> pOffer;
+};
+
+class X11DataAsOffer : public DataOffer
+{
+public:
+    explicit X11DataAsOffer(std::shared_ptr<X11Data> p) : pData(std::move(p)) {}
+    std::vector<std::string> GetTypes() const override { return pData->GetTypes(); }
+    bool GetData(const std::string& rType, size_t nMaxBytes, std::vector<uint8_t>& rData) override
+    {
+        return pData->GetData(rType, nMaxBytes, rData);
+    }
+
+private:
+    std::shared_ptr<X11Data> pData;
+};
+
+std::shared_ptr<DataOffer> AsOffer(std::shared_ptr<X11Data> pData)
+{
+    if (!pData)
+        return nullptr;
+    // This process's own offer comes back as itself.
+    if (auto* pOwn = dynamic_cast<OfferAsX11Data*>(pData.get()))
+        return pOwn->pOffer;
+    return std::make_shared<X11DataAsOffer>(std::move(pData));
 }
 
 } // namespace
@@ -262,6 +300,16 @@ bool X11Backend::WaitForEvents(int32_t nTimeoutMs)
 void X11Backend::WakeUp()
 {
     mpDisplay->WakeUp();
+}
+
+void X11Backend::SetClipboard(std::shared_ptr<DataOffer> pOffer)
+{
+    mpDisplay->SetClipboard(pOffer ? std::make_shared<OfferAsX11Data>(std::move(pOffer)) : nullptr);
+}
+
+std::shared_ptr<DataOffer> X11Backend::GetClipboard()
+{
+    return AsOffer(mpDisplay->GetClipboard());
 }
 
 uint32_t X11Backend::GetShellWindowId(FrameId nFrame) const

@@ -1,4 +1,5 @@
 #include "x11display.hxx"
+#include "x11selection.hxx"
 
 #include <Xm/Xm.h>
 #include <Xm/DrawingA.h>
@@ -152,6 +153,7 @@ struct X11DisplayImpl
     std::map<uint32_t, std::unique_ptr<X11Frame>> aFrames;
     std::vector<std::unique_ptr<X11Frame>> aDead;
     std::vector<char> aConverted;
+    std::unique_ptr<X11Selections> pSelections;
 
     X11Frame* Find(uint32_t nFrame) const
     {
@@ -314,6 +316,21 @@ void OnDeleteWindow(Widget, XtPointer pClient, XtPointer)
         pFrame->pSink->FrameCloseRequest();
 }
 
+// Selection traffic goes to windows that are no widgets: Xt would drop it, so it is taken
+// before Xt's own dispatch.
+std::map<Display*, X11DisplayImpl*> aDisplays;
+const int aSelectionEventTypes[] = { SelectionRequest, SelectionClear, SelectionNotify, PropertyNotify };
+XtEventDispatchProc aXtDispatchers[LASTEvent] = {};
+
+Boolean DispatchSelectionEvent(XEvent* pEvent)
+{
+    auto it = aDisplays.find(pEvent->xany.display);
+    if (it != aDisplays.end() && it->second->pSelections && it->second->pSelections->HandleEvent(*pEvent))
+        return True;
+    XtEventDispatchProc pXt = aXtDispatchers[pEvent->type];
+    return pXt ? pXt(pEvent) : False;
+}
+
 } // namespace
 
 std::unique_ptr<X11Display> X11Display::Open(const char* pDisplayName)
@@ -363,6 +380,10 @@ std::unique_ptr<X11Display> X11Display::Open(const char* pDisplayName)
     pImpl->nDeleteAtom = XmInternAtom(pDisplay, const_cast<char*>("WM_DELETE_WINDOW"), False);
     if (pipe2(pImpl->aWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         pImpl->aWakePipe[0] = pImpl->aWakePipe[1] = -1;
+    pImpl->pSelections = std::make_unique<X11Selections>(pDisplay);
+    aDisplays[pDisplay] = pImpl.get();
+    for (int nType : aSelectionEventTypes)
+        aXtDispatchers[nType] = XtSetEventDispatcher(pDisplay, nType, DispatchSelectionEvent);
 
     std::unique_ptr<X11Display> pResult(new X11Display);
     pResult->mpImpl = std::move(pImpl);
@@ -378,6 +399,8 @@ X11Display::~X11Display()
         if (!rEntry.second->bDead)
             XtDestroyWidget(rEntry.second->pShell);
     XFreeGC(mpImpl->pDisplay, mpImpl->pGC);
+    mpImpl->pSelections.reset();
+    aDisplays.erase(mpImpl->pDisplay);
     for (int nFd : mpImpl->aWakePipe)
         if (nFd >= 0)
             close(nFd);
@@ -641,4 +664,14 @@ bool X11Display::IsFrameExposed(uint32_t nFrame) const
 {
     X11Frame* pFrame = mpImpl->Find(nFrame);
     return mpImpl->Usable(pFrame) && pFrame->bMapped && pFrame->bExposed;
+}
+
+void X11Display::SetClipboard(std::shared_ptr<X11Data> pOffer)
+{
+    mpImpl->pSelections->SetClipboard(std::move(pOffer));
+}
+
+std::shared_ptr<X11Data> X11Display::GetClipboard()
+{
+    return mpImpl->pSelections->GetClipboard();
 }

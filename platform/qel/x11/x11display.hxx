@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+class X11Data;
+
 // What the server tells about a frame, already in the frame's raster coordinates.
 class X11FrameSink
 {
@@ -72,6 +74,9 @@ public:
     void WakeUp();
     // Sends what is buffered and waits until the server has done it.
     void Sync();
+    // The CLIPBOARD selection (see x11selection.hxx).
+    void SetClipboard(std::shared_ptr<X11Data> pOffer);
+    std::shared_ptr<X11Data> GetClipboard();
     // The server's ids, for tests and for the tools they drive.
     uint32_t GetShellWindowId(uint32_t nFrame) const;
     uint32_t GetAreaWindowId(uint32_t nFrame) const;
