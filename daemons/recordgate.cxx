@@ -136,10 +136,16 @@ RecordGate::Scan RecordGate::ScanRecords(const uint8_t* pData, size_t nData, uin
     }
 }
 
-// A held connection is due when its call is late, any other when it has been idle too long.
+// A held connection is due when its call is late, one that never brought a call when it has
+// been idle too long.
+bool RecordGate::IsTimed(const Slot& rSlot) const
+{
+    return rSlot.eKind == Kind::Connection && !rSlot.bDropped && (rSlot.bHeld || !rSlot.bServed);
+}
+
 bool RecordGate::IsDue(const Slot& rSlot, const struct timespec& rNow) const
 {
-    if (rSlot.eKind != Kind::Connection || rSlot.bDropped)
+    if (!IsTimed(rSlot))
         return false;
     if (rSlot.bHeld)
         return MillisecondsBetween(rSlot.aSince, rNow) >= HOLD_SECONDS * 1000;
@@ -215,7 +221,7 @@ bool RecordGate::GetTimeout(struct timeval& rTimeout)
     const struct timespec aNow = Now();
     for (const Slot& rSlot : maSlots)
     {
-        if (rSlot.eKind != Kind::Connection || rSlot.bDropped)
+        if (!IsTimed(rSlot))
             continue;
         int64_t nSlotLeft = DueMs(rSlot) - MillisecondsBetween(rSlot.bHeld ? rSlot.aSince : rSlot.aLast, aNow);
         if (!bAny || nSlotLeft < nLeft)
@@ -254,7 +260,7 @@ void RecordGate::Filter(fd_set& rReady, int nWidth)
         {
             if (IsDue(rSlot, aNow))
                 Drop(fd, rSlot, rReady,
-                     rSlot.bHeld ? "its call did not arrive in time" : "it stayed idle");
+                     rSlot.bHeld ? "its call did not arrive in time" : "it brought no call");
             continue;
         }
         rSlot.aLast = aNow;
@@ -278,6 +284,7 @@ void RecordGate::Filter(fd_set& rReady, int nWidth)
         {
         case Scan::Complete:
             Release(fd, rSlot);
+            rSlot.bServed = true;
             break;
         case Scan::Bad:
             Drop(fd, rSlot, rReady, "bad record mark or record too large");

@@ -3,7 +3,7 @@
 // sends part of a record and stops would freeze the whole single-threaded daemon; the gate only
 // peeks at the record marks and hands the descriptor on once nothing can block the library.
 // (The library's own non-blocking mode would do this, but it cuts every record of more than one
-// fragment short after its first.) The gate also closes connections that stay idle.
+// fragment short after its first.) The gate also closes connections that never bring a call.
 #ifndef DAEMONS_RECORDGATE_HXX
 #define DAEMONS_RECORDGATE_HXX
 
@@ -28,7 +28,8 @@ class RecordGate
 public:
     // Connections whose record has not arrived within this many seconds are dropped.
     static const int HOLD_SECONDS = 5;
-    // Connections with no call under way are dropped after this long without a byte.
+    // Connections that have not brought a whole call are dropped after this long without a
+    // byte. One that has stays as long as its caller keeps it, unless descriptors run short.
     static const int IDLE_SECONDS = 30;
 
     enum class Scan { Complete, Incomplete, Bad };
@@ -68,6 +69,7 @@ private:
         bool bHeld = false;
         bool bLowWater = false;
         bool bDropped = false;    // shut down; the library destroys it in this pass
+        bool bServed = false;     // a whole call went through
         uint32_t nLimit = 0;      // the largest record this connection's buffer takes
         ssize_t nSeen = 0;        // bytes waiting when it was last looked at
         struct timespec aSince{}; // held since
@@ -78,6 +80,7 @@ private:
     void Hold(int fd, Slot& rSlot, size_t nNeed, ssize_t nSeen);
     void Release(int fd, Slot& rSlot);
     void Drop(int fd, Slot& rSlot, fd_set& rReady, const char* pWhy);
+    bool IsTimed(const Slot& rSlot) const;
     bool IsDue(const Slot& rSlot, const struct timespec& rNow) const;
     int64_t DueMs(const Slot& rSlot) const;
     int WantedBuffer() const;

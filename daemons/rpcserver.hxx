@@ -1,6 +1,6 @@
 // Start-up, dispatch and server loop shared by both daemons. TCP connections reach the RPC
-// library through the record gate, which closes those that stall or stay idle; a connection is
-// accepted only under a descriptor that select can watch.
+// library through the record gate, which closes those that stall or bring no call; a connection
+// is accepted only under a descriptor that select can watch.
 #ifndef DAEMONS_RPCSERVER_HXX
 #define DAEMONS_RPCSERVER_HXX
 

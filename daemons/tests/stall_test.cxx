@@ -311,34 +311,45 @@ TEST(DaemonsStall, FloodOfIdleConnectionsLeavesRoomForNewCallersAndNoDescriptorB
     }
 }
 
-TEST(DaemonsStall, IdleConnectionsAreClosedAfterTheirTimeLimit)
+TEST(DaemonsStall, ConnectionsThatBringNoCallAreClosedAfterTheirTimeLimit)
 {
-    // One never sends a byte, one is between calls: both go after 30 seconds, none before.
-    std::vector<Stall> idle;
+    // One never sends a byte and goes after 30 seconds, none before; one that made a call is
+    // its caller's to keep, as a client keeps its handle between calls.
+    std::vector<Stall> silent, served;
     for (unsigned long program : { (unsigned long)VELKVIEW, (unsigned long)QELPORTMAP })
     {
-        int silent = ConnectRaw(program);
-        ASSERT_GE(silent, 0);
-        idle.push_back({ "a connection that never sent a byte", program, silent });
+        int s = ConnectRaw(program);
+        ASSERT_GE(s, 0);
+        silent.push_back({ "a connection that never sent a byte", program, s });
         int called = ConnectRaw(program);
         ASSERT_GE(called, 0);
-        std::vector<char> call = NullCallRecord(program, 9);
-        ASSERT_TRUE(Send(called, call, 0, call.size()));
-        pollfd p{ called, POLLIN, 0 };
-        ASSERT_EQ(poll(&p, 1, 2000), 1);
-        char reply[28];
-        ASSERT_EQ(recv(called, reply, sizeof reply, MSG_WAITALL), static_cast<ssize_t>(sizeof reply));
-        idle.push_back({ "a connection after its call", program, called });
+        served.push_back({ "a connection after its call", program, called });
     }
+    auto Call = [](const Stall& rConn, uint32_t xid) {
+        std::vector<char> call = NullCallRecord(rConn.program, xid);
+        pollfd p{ rConn.s, POLLIN, 0 };
+        uint32_t reply[7] = {};
+        return Send(rConn.s, call, 0, call.size()) && poll(&p, 1, 2000) == 1
+               && recv(rConn.s, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply)
+               && ntohl(reply[1]) == xid;
+    };
+    for (const Stall& rConn : served)
+        ASSERT_TRUE(Call(rConn, 9)) << rConn.what << " on program " << rConn.program;
+
     Clock::time_point start = Clock::now();
-    for (const Stall& rIdle : idle)
-        EXPECT_FALSE(ClosedWithin(rIdle.s, 28000 - static_cast<int>(MillisecondsSince(start))))
-            << rIdle.what << " on program " << rIdle.program << " closed early";
-    for (const Stall& rIdle : idle)
+    for (const Stall& rConn : silent)
+        EXPECT_FALSE(ClosedWithin(rConn.s, 28000 - static_cast<int>(MillisecondsSince(start))))
+            << rConn.what << " on program " << rConn.program << " closed early";
+    for (const Stall& rConn : silent)
     {
-        EXPECT_TRUE(ClosedWithin(rIdle.s, 34000 - static_cast<int>(MillisecondsSince(start))))
-            << rIdle.what << " on program " << rIdle.program << " still open";
-        close(rIdle.s);
+        EXPECT_TRUE(ClosedWithin(rConn.s, 34000 - static_cast<int>(MillisecondsSince(start))))
+            << rConn.what << " on program " << rConn.program << " still open";
+        close(rConn.s);
     }
-    EXPECT_NE(pServicemapd->Stderr().find("stayed idle"), std::string::npos);
+    for (const Stall& rConn : served)
+    {
+        EXPECT_TRUE(Call(rConn, 10)) << rConn.what << " on program " << rConn.program << " was closed";
+        close(rConn.s);
+    }
+    EXPECT_NE(pServicemapd->Stderr().find("brought no call"), std::string::npos);
 }
