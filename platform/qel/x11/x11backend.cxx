@@ -187,8 +187,28 @@ public:
         aEvent.aSize = Size(nWidth, nHeight);
         rBackend.Report(aEvent);
     }
+    bool FrameDragOver(int32_t nX, int32_t nY, std::shared_ptr<X11Data> pData) override
+    {
+        return ReportDrag(DisplayEventKind::DragOver, nX, nY, std::move(pData));
+    }
+    void FrameDragLeave() override { ReportDrag(DisplayEventKind::DragLeave, 0, 0, nullptr); }
+    bool FrameDrop(int32_t nX, int32_t nY, std::shared_ptr<X11Data> pData) override
+    {
+        return ReportDrag(DisplayEventKind::Drop, nX, nY, std::move(pData));
+    }
 
 private:
+    bool ReportDrag(DisplayEventKind eKind, int32_t nX, int32_t nY, std::shared_ptr<X11Data> pData)
+    {
+        DisplayEvent aEvent = Make(eKind);
+        aEvent.aPos = Point(nX, nY);
+        aEvent.pOffer = AsOffer(std::move(pData));
+        bool bAccepted = false;
+        aEvent.pAccepted = &bAccepted;
+        rBackend.Report(aEvent);
+        return bAccepted;
+    }
+
     DisplayEvent Make(DisplayEventKind eKind) const
     {
         DisplayEvent aEvent;

@@ -1,4 +1,5 @@
 #include "x11display.hxx"
+#include "x11drop.hxx"
 #include "x11selection.hxx"
 
 #include <Xm/Xm.h>
@@ -154,6 +155,7 @@ struct X11DisplayImpl
     std::vector<std::unique_ptr<X11Frame>> aDead;
     std::vector<char> aConverted;
     std::unique_ptr<X11Selections> pSelections;
+    std::unique_ptr<X11DropTarget> pDrop;
 
     X11Frame* Find(uint32_t nFrame) const
     {
@@ -309,6 +311,14 @@ void OnShellEvent(Widget pShell, XtPointer pClient, XEvent* pEvent, Boolean*)
     }
 }
 
+void OnShellMessage(Widget pShell, XtPointer pClient, XEvent* pEvent, Boolean*)
+{
+    auto* pFrame = static_cast<X11Frame*>(pClient);
+    if (pFrame->bDead || pFrame->bLost || pEvent->type != ClientMessage)
+        return;
+    pFrame->pOwner->pDrop->HandleMessage(*pEvent, XtWindow(pShell), XtWindow(pFrame->pArea), *pFrame->pSink);
+}
+
 void OnDeleteWindow(Widget, XtPointer pClient, XtPointer)
 {
     auto* pFrame = static_cast<X11Frame*>(pClient);
@@ -381,6 +391,7 @@ std::unique_ptr<X11Display> X11Display::Open(const char* pDisplayName)
     if (pipe2(pImpl->aWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         pImpl->aWakePipe[0] = pImpl->aWakePipe[1] = -1;
     pImpl->pSelections = std::make_unique<X11Selections>(pDisplay);
+    pImpl->pDrop = std::make_unique<X11DropTarget>(pDisplay, *pImpl->pSelections);
     aDisplays[pDisplay] = pImpl.get();
     for (int nType : aSelectionEventTypes)
         aXtDispatchers[nType] = XtSetEventDispatcher(pDisplay, nType, DispatchSelectionEvent);
@@ -399,6 +410,7 @@ X11Display::~X11Display()
         if (!rEntry.second->bDead)
             XtDestroyWidget(rEntry.second->pShell);
     XFreeGC(mpImpl->pDisplay, mpImpl->pGC);
+    mpImpl->pDrop.reset();
     mpImpl->pSelections.reset();
     aDisplays.erase(mpImpl->pDisplay);
     for (int nFd : mpImpl->aWakePipe)
@@ -444,10 +456,12 @@ uint32_t X11Display::CreateFrame(X11FrameSink* pSink, const char* pTitle, int32_
                       ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask,
                       False, OnInput, pRaw);
     XtAddEventHandler(pFrame->pShell, StructureNotifyMask, False, OnShellEvent, pRaw);
+    XtAddEventHandler(pFrame->pShell, NoEventMask, True, OnShellMessage, pRaw);
     XmAddWMProtocolCallback(pFrame->pShell, mpImpl->nDeleteAtom, OnDeleteWindow, pRaw);
     XtRealizeWidget(pFrame->pShell);
     // The raster paints every pixel: a background the server fills first would only flicker.
     XSetWindowBackgroundPixmap(mpImpl->pDisplay, XtWindow(pFrame->pArea), None);
+    mpImpl->pDrop->MakeAware(XtWindow(pFrame->pShell));
 
     uint32_t nId = pFrame->nId;
     mpImpl->aFrames.emplace(nId, std::move(pFrame));
@@ -461,6 +475,7 @@ void X11Display::DestroyFrame(uint32_t nFrame)
         return;
     X11Frame* pFrame = it->second.get();
     pFrame->bDead = true;
+    mpImpl->pDrop->Forget(XtWindow(pFrame->pShell));
     XtDestroyWidget(pFrame->pShell);
     // Xt may still be dispatching to this frame's widgets: free it after the dispatch.
     mpImpl->aDead.push_back(std::move(it->second));

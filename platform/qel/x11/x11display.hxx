@@ -30,6 +30,11 @@ public:
     virtual void FrameCloseRequest() = 0;
     // The window's size changed from outside (a window manager, the user).
     virtual void FrameResized(int32_t nWidth, int32_t nHeight) = 0;
+    // Another program drags data over the window (x11drop.hxx): whether a drop at (nX, nY)
+    // would be taken; the drag left; the drop, and whether it was taken.
+    virtual bool FrameDragOver(int32_t /*nX*/, int32_t /*nY*/, std::shared_ptr<X11Data> /*pData*/) { return false; }
+    virtual void FrameDragLeave() {}
+    virtual bool FrameDrop(int32_t /*nX*/, int32_t /*nY*/, std::shared_ptr<X11Data> /*pData*/) { return false; }
 };
 
 constexpr uint16_t X11_MOD_SHIFT = 0x0001;
