@@ -198,14 +198,24 @@ void RecordGate::Admit(int fd)
         Classify(fd);
 }
 
+// Callers that have made a call go last: a flood of connections that bring none takes the
+// place only of its own kind.
 bool RecordGate::DropLeastActive(fd_set& rReady)
 {
     int nOldest = -1;
     for (int fd = 0; fd < FD_SETSIZE; ++fd)
     {
         const Slot& rSlot = maSlots[fd];
-        if (rSlot.eKind == Kind::Connection && !rSlot.bDropped && FD_ISSET(fd, &svc_fdset)
-            && (nOldest < 0 || MillisecondsBetween(rSlot.aLast, maSlots[nOldest].aLast) > 0))
+        if (rSlot.eKind != Kind::Connection || rSlot.bDropped || !FD_ISSET(fd, &svc_fdset))
+            continue;
+        if (nOldest < 0)
+        {
+            nOldest = fd;
+            continue;
+        }
+        const Slot& rOldest = maSlots[nOldest];
+        if (rSlot.bServed != rOldest.bServed ? !rSlot.bServed
+                                             : MillisecondsBetween(rSlot.aLast, rOldest.aLast) > 0)
             nOldest = fd;
     }
     if (nOldest < 0 || Classify(nOldest) != &maSlots[nOldest] || maSlots[nOldest].eKind != Kind::Connection)

@@ -49,8 +49,8 @@ public:
 
     // A connection the library has just accepted under fd.
     void Admit(int fd);
-    // Drops the connection that has been quiet longest, so that a newcomer gets its number;
-    // false when there is none.
+    // Drops the connection that has been quiet longest, one that never brought a call before
+    // any that did, so that a newcomer gets its number; false when there is none.
     bool DropLeastActive(fd_set& rReady);
 
     // Takes every TCP connection whose records have not all arrived out of rReady, and puts in

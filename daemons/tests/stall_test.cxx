@@ -283,6 +283,12 @@ TEST(DaemonsStall, FloodOfIdleConnectionsLeavesRoomForNewCallersAndNoDescriptorB
         const unsigned long program = pDaemon == pEventd ? VELKVIEW : QELPORTMAP;
         SCOPED_TRACE(program);
         const size_t baseline = Descriptors(pDaemon->Pid()).size();
+        // A caller that keeps its handle between calls, from before the flood.
+        FragmentingClient kept(program);
+        ASSERT_NE(kept.c, nullptr);
+        struct timeval t{ 2, 0 };
+        ASSERT_EQ(clnt_call(kept.c, NULLPROC, XdrProc(xdr_void), nullptr, XdrProc(xdr_void), nullptr, t),
+                  RPC_SUCCESS);
         std::vector<int> idle;
         for (int i = 0; i < Idle; ++i)
         {
@@ -299,13 +305,17 @@ TEST(DaemonsStall, FloodOfIdleConnectionsLeavesRoomForNewCallersAndNoDescriptorB
         EXPECT_LT(MillisecondsSince(asked), 1000);
         for (int fd : Descriptors(pDaemon->Pid()))
             EXPECT_LT(fd, FD_SETSIZE) << "a descriptor select cannot watch is held";
+        // The flood made room from its own connections, not from callers that made calls.
+        EXPECT_EQ(clnt_call(kept.c, NULLPROC, XdrProc(xdr_void), nullptr, XdrProc(xdr_void), nullptr, t),
+                  RPC_SUCCESS);
 
         for (int s : idle)
             close(s);
         size_t now = 0;
-        for (int i = 0; i < 100 && (now = Descriptors(pDaemon->Pid()).size()) != baseline; ++i)
+        // The kept handle's connection counts until its client goes.
+        for (int i = 0; i < 100 && (now = Descriptors(pDaemon->Pid()).size()) != baseline + 1; ++i)
             usleep(50000);
-        EXPECT_EQ(now, baseline);
+        EXPECT_EQ(now, baseline + 1);
         EXPECT_TRUE(NullCallOverTcp(program));
         EXPECT_TRUE(Running(pDaemon->Pid())) << pDaemon->Stderr();
     }
