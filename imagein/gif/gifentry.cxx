@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <qel/bitmap.hxx>
 #include <qel/graphic.hxx>
 #include <tulk/stream.hxx>
@@ -14,6 +16,6 @@ extern "C" bool GraphicImport(const String& rPath, Graphic& rGraphic,
     GIFReader aReader;
     if (aReader.ReadGIF(aStream, aBitmap, aMask, pCallback, pCallerData) != 1)
         return false;
-    rGraphic = !aMask ? Graphic(aBitmap) : Graphic(aBitmap, aMask);
+    rGraphic = !aMask ? Graphic(std::move(aBitmap)) : Graphic(std::move(aBitmap), std::move(aMask));
     return true;
 }
