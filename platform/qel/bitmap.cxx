@@ -107,7 +107,16 @@ void Bitmap::GetPixelRowRGB(uint32_t y, uint32_t* pRGB) const
     // Stored values never exceed the palette, which always has 2^bit count entries.
     const uint8_t* pRow = aIndexPixels.data() + size_t(y) * nWidth;
     const uint32_t* pPalette = aPalette.data();
-    for (uint32_t x = 0; x < nCount; x++)
+    // Four at a time: the loop's own steps cost as much as a look-up.
+    uint32_t x = 0;
+    for (; x + 4 <= nCount; x += 4)
+    {
+        pRGB[x] = pPalette[pRow[x]];
+        pRGB[x + 1] = pPalette[pRow[x + 1]];
+        pRGB[x + 2] = pPalette[pRow[x + 2]];
+        pRGB[x + 3] = pPalette[pRow[x + 3]];
+    }
+    for (; x < nCount; x++)
         pRGB[x] = pPalette[pRow[x]];
 }
 
