@@ -11,6 +11,8 @@ extern "C" bool GraphicImport(const String& rPath, Graphic& rGraphic,
                               FilterProgressCallback pCallback, void* pCallerData)
 {
     QelFileStream aStream(rPath, 1);
+    // The file is read from start to end: fewer, larger reads.
+    aStream.SetBufferSize(0x10000);
     Bitmap aBitmap;
     Bitmap aMask;
     GIFReader aReader;
