@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -22,6 +23,19 @@ std::string TestDir()
 {
     const char* dir = getenv("DAEMONS_TEST_DIR");
     return dir ? dir : ".";
+}
+
+// Waits for a client to end on its own, so that it disconnects and its FIFOs go with it; false
+// when it is still running after the given time.
+bool EndsWithin(pid_t pid, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i)
+    {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 bool WaitFor(const std::string& command, int seconds)
@@ -140,7 +154,8 @@ TEST_F(TwoHosts, EventForTheOtherHostArrivesThere)
         out = ReadFile(received);
     }
     EXPECT_EQ(out, "READY " + appPid + "\nreceived to=-/7 data=across,,\n");
-    StopProgram(app);
+    if (!EndsWithin(app, 5))
+        StopProgram(app);
     unlink(received.c_str());
 }
 
@@ -215,8 +230,9 @@ TEST_F(TwoHosts, StoppedHostHoldsUpOnlyTheCallersThatAskedForIt)
 
     kill(eventdB, SIGCONT);
     stoppedEventd = -1;
-    StopProgram(rpc);
-    StopProgram(fifo);
+    for (pid_t client : { rpc, fifo })
+        if (!EndsWithin(client, 5))
+            StopProgram(client);
     unlink(viaRpc.c_str());
     unlink(viaFifo.c_str());
     // Host B serves again.

@@ -7,6 +7,7 @@
 #include "velkview.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -20,6 +21,13 @@ int aReplies[2] = { -1, -1 };
 CLIENT* NoOtherHost(const char*)
 {
     return nullptr;
+}
+
+// The connection's FIFOs go with the process.
+void Disconnect()
+{
+    int nPid = getpid();
+    localdisconnect_1_svc(&nPid, nullptr);
 }
 
 void Drain(int fd)
@@ -38,7 +46,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ConnectEvent aConnect{ getpid(), aApp };
     ConnectReturnEvent* pPaths = localconnect_1_svc(&aConnect, nullptr);
     if (pPaths != nullptr)
+    {
         nEvents = open(pPaths->cPipe, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        atexit(Disconnect);
+    }
     // Domains by id and by name, of the kind events go to and of another.
     char aEmpty[] = "", aInbox[] = "inbox", aOther[] = "other";
     InfoEvent aDomains[] = { { DomainAddress{ aEmpty, getpid(), aApp, aInbox, 1 }, 1 },
