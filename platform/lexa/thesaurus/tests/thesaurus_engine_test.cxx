@@ -257,3 +257,24 @@ TEST(LexaThesaurus, AnEntryCountingMoreMeaningsThanItsFileHoldsStaysWithinTheFil
     }
     std::filesystem::remove_all(aFolder);
 }
+
+TEST(LexaThesaurus, AnIndexPointingPastItsDataFileIsRefused)
+{
+    const std::filesystem::path aFolder = std::filesystem::temp_directory_path()
+                                          / ("lexa-thes-offset-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(aFolder);
+    {
+        std::ofstream aManifest(aFolder / "far_the.dat");
+        aManifest << "0 thesaurus th_far\n";
+        std::ofstream aIndex(aFolder / "th_far.idx");
+        aIndex << "UTF-8\n2\nrun|6\nwalk|4000\n";
+        std::ofstream aData(aFolder / "th_far.dat");
+        aData << "UTF-8\nrun|1\n(verb)|run|sprint|dash\n";
+    }
+    {
+        ThesSession aSession(aFolder.string() + "/", "far_the.dat");
+        EXPECT_EQ(aSession.nOpen, RE_RESULT_FAIL);
+        EXPECT_EQ(aSession.pDb->pStatus->nError, RE_ERR_NODATA);
+    }
+    std::filesystem::remove_all(aFolder);
+}
