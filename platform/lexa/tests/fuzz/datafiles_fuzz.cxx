@@ -4,6 +4,7 @@
 //
 // Input: one byte choosing the file (bits 0-1) and the dialect (bits 2-4), then the file. A
 // thesaurus database is its index text, a NUL byte, then its data text.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +52,22 @@ void LookUp(ThesSession& rSession, const std::string& rWord)
         if (aEntry.nResult != RE_RESULT_FAIL && i < aEntry.pList->nHeadwords)
             aEntry.ParseSingle(i);
     }
+}
+
+// MyThes reads as many meanings as an entry line ("word|count") announces, however few lines
+// follow, and takes time in proportion; the engine stays within the file's lines, but the
+// library's own time for a count in the millions is no finding of ours.
+bool CountsWithinLines(const std::string& rData)
+{
+    const size_t nLines = size_t(std::count(rData.begin(), rData.end(), '\n')) + 1;
+    for (size_t nBar = rData.find('|'); nBar != std::string::npos; nBar = rData.find('|', nBar + 1))
+    {
+        size_t nCount = 0;
+        for (size_t i = nBar + 1; i < rData.size() && rData[i] >= '0' && rData[i] <= '9'; ++i)
+            if ((nCount = nCount * 10 + size_t(rData[i] - '0')) > nLines)
+                return false;
+    }
+    return true;
 }
 
 // The words an index names, as far as it reads as one.
@@ -122,6 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         size_t nSplit = 0;
         while (nSplit < nFile && pFile[nSplit] != 0)
             ++nSplit;
+        const std::string aData(reinterpret_cast<const char*>(pFile) + std::min(nSplit + 1, nFile),
+                                reinterpret_cast<const char*>(pFile) + nFile);
+        if (!CountsWithinLines(aData))
+            break;
         WriteFile("th_fuzz.idx", pFile, nSplit);
         WriteFile("th_fuzz.dat", pFile + nSplit + (nSplit < nFile), nFile - nSplit - (nSplit < nFile));
         ThesSession aSession(FuzzDir() + "/", "fuzz_db.dat", uint16_t(nDialect));
