@@ -29,6 +29,9 @@ constexpr uint16_t MTF_MAX_PEN_WIDTH = 64;
 constexpr int32_t MTF_MAX_FONT_SIZE = 2048;
 constexpr uint32_t MTF_MAX_CLIP_RECTS = 4096;
 constexpr uint32_t MTF_MAX_POINTS = 65535;
+// Filling a polygon scans every row for every edge: the points of all polygons together are
+// bounded too.
+constexpr uint64_t MTF_MAX_TOTAL_POINTS = uint64_t(1) << 18;
 constexpr uint32_t MTF_MAX_TEXT = 65535;
 constexpr uint16_t MTF_MAX_FONT_NAME = 256;
 }
@@ -485,6 +488,7 @@ bool GDIMetaFile::Read(const uint8_t* pData, size_t nSize)
     aRead.reserve(nCount);
     std::shared_ptr<const DrawState> pState;
     uint64_t nBitmapPixels = 0;
+    uint64_t nPoints = 0;
     for (uint32_t i = 0; i < nCount && r.bOK; ++i)
     {
         auto p = std::make_shared<MetaAction>();
@@ -512,11 +516,12 @@ bool GDIMetaFile::Read(const uint8_t* pData, size_t nSize)
         case MetaKind::Polygon:
         case MetaKind::PolyLine:
         {
-            uint32_t nPoints = r.U32();
-            if (nPoints > MTF_MAX_POINTS || nPoints > r.Left() / 8)
+            uint32_t nPolyPoints = r.U32();
+            nPoints += nPolyPoints;
+            if (nPolyPoints > MTF_MAX_POINTS || nPolyPoints > r.Left() / 8 || nPoints > MTF_MAX_TOTAL_POINTS)
                 return false;
-            a.aPoints.reserve(nPoints);
-            for (uint32_t k = 0; k < nPoints && r.bOK; ++k)
+            a.aPoints.reserve(nPolyPoints);
+            for (uint32_t k = 0; k < nPolyPoints && r.bOK; ++k)
                 a.aPoints.push_back(r.Pt());
             break;
         }

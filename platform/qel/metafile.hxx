@@ -20,7 +20,8 @@
 // Write and Read turn the metafile into bytes and back, the form in which it travels between
 // programs (clipboard and drag format 3). Read takes another program's bytes: it refuses more
 // than MTF_MAX_BYTES, more calls than MTF_MAX_ACTIONS, coordinates beyond MTF_MAX_COORD, pen
-// widths and font heights beyond what a page could show, and bitmaps the PNG reader refuses.
+// widths and font heights beyond what a page could show, more polygon points than a picture
+// needs, and bitmaps the PNG reader refuses or that add up to more than one picture's pixels.
 
 #include <cstddef>
 #include <cstdint>

@@ -165,6 +165,30 @@ TEST_F(MetaFileTest, BadBytesAreRefusedAndChangeNothing)
     EXPECT_EQ(aTarget.GetPrefSize(), Size(3, 3));
 }
 
+TEST(MetaFileBoundTest, HugeStretchedBitmapCostsOnlyWhatIsSeen)
+{
+    // What another program may send: a tiny picture stretched far beyond the device.
+    Bitmap aBmp(Size(2, 2), 24);
+    aBmp.SetPixelValue(0, 0, 0x123456);
+    aBmp.SetPixelValue(1, 1, 0x654321);
+    VirtualDevice aDev;
+    ASSERT_TRUE(aDev.SetOutputSizePixel(Size(4, 4)));
+    GDIMetaFile aMtf;
+    aMtf.Record(aDev);
+    aDev.DrawBitmap(Point(-2, 0), Size(MTF_MAX_COORD, MTF_MAX_COORD), aBmp);
+    aMtf.Stop();
+    std::vector<uint8_t> aData;
+    ASSERT_TRUE(aMtf.Write(aData));
+    GDIMetaFile aRead;
+    ASSERT_TRUE(aRead.Read(aData.data(), aData.size()));
+    VirtualDevice aPlayed;
+    ASSERT_TRUE(aPlayed.SetOutputSizePixel(Size(4, 4)));
+    aRead.Play(aPlayed);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(aPlayed.GetPixelRGB(x, y), 0x123456u) << x << "," << y;
+}
+
 TEST(MetaFileBoundTest, RecordingKeepsAtMostTheBound)
 {
     VirtualDevice aDev;
