@@ -2,6 +2,7 @@
 #define QEL_GRAPHIC_HXX
 
 #include <memory>
+#include <utility>
 #include <qel/bitmap.hxx>
 
 class GDIMetaFile;
@@ -28,6 +29,9 @@ public:
     Graphic() = default;
     Graphic(const Bitmap& rBitmap) : aBitmap(rBitmap) {}
     Graphic(const Bitmap& rBitmap, const Bitmap& rMask) : aBitmap(rBitmap), aMask(rMask) {}
+    // Take the pixels over: a reader's finished bitmap need not be copied.
+    Graphic(Bitmap&& rBitmap) : aBitmap(std::move(rBitmap)) {}
+    Graphic(Bitmap&& rBitmap, Bitmap&& rMask) : aBitmap(std::move(rBitmap)), aMask(std::move(rMask)) {}
     Graphic(const GDIMetaFile& rMetaFile);
 
     GraphicType GetType() const;
