@@ -84,6 +84,16 @@ protected:
         return bEnded && nStatus == 0;
     }
 
+    // xclip offering the file's bytes as the type, once the clipboard shows the format; the
+    // clipboard is given up first, so that what shows is xclip's.
+    pid_t OfferWithXclip(const char* pType, const std::string& rFile, uint32_t nFormat)
+    {
+        Clipboard::Clear();
+        pid_t nXclip = StartTool({ "xclip", "-quiet", "-selection", "clipboard", "-t", pType, "-i", rFile }, Display());
+        EXPECT_TRUE(nXclip > 0 && PumpUntil([&] { return Clipboard::HasFormat(nFormat); }));
+        return nXclip;
+    }
+
     // Copying here ends xclip's offer, and with it xclip.
     static void TakeClipboardFrom(pid_t nXclip, const Bitmap& rBitmap)
     {
@@ -160,12 +170,8 @@ TEST_F(X11ClipboardTest, PictureFromXclipIsPasted)
         const std::string aPng = aDir.GetPath() + "/offered.png";
         ASSERT_TRUE(WritePpm(aPicture, aPpm));
         ASSERT_EQ(RunTool({ "pnmtopng", aPpm }, Display(), aPng.c_str()), 0);
-        Clipboard::Clear();
-
-        pid_t nXclip = StartTool({ "xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", aPng },
-                                 Display());
+        pid_t nXclip = OfferWithXclip(EXCHANGE_TYPE_PNG, aPng, FORMAT_BITMAP);
         ASSERT_GT(nXclip, 0);
-        EXPECT_TRUE(PumpUntil([] { return Clipboard::HasFormat(FORMAT_BITMAP); }));
         EXPECT_FALSE(Clipboard::HasFormat(FORMAT_GDIMETAFILE));
         Bitmap aPasted;
         EXPECT_TRUE(Clipboard::PasteBitmap(aPasted));
@@ -217,12 +223,8 @@ TEST_F(X11ClipboardTest, MetaFileTravelsAsItsOwnType)
     ASSERT_TRUE(Clipboard::CopyGDIMetaFile(aMtf));
     const std::string aFile = aDir.GetPath() + "/picture.qmtf";
     ASSERT_TRUE(RunReading("xclip -selection clipboard -t application/x-qel-gdimetafile -o", aFile));
-    Clipboard::Clear();
-    pid_t nXclip = StartTool({ "xclip", "-quiet", "-selection", "clipboard", "-t", "application/x-qel-gdimetafile",
-                               "-i", aFile },
-                             Display());
+    pid_t nXclip = OfferWithXclip(EXCHANGE_TYPE_GDIMETAFILE, aFile, FORMAT_GDIMETAFILE);
     ASSERT_GT(nXclip, 0);
-    EXPECT_TRUE(PumpUntil([] { return Clipboard::HasFormat(FORMAT_GDIMETAFILE); }));
     EXPECT_FALSE(Clipboard::HasFormat(FORMAT_BITMAP));
     GDIMetaFile aPasted;
     EXPECT_TRUE(Clipboard::PasteGDIMetaFile(aPasted));
