@@ -1,0 +1,3 @@
+#include "yabappwin.hxx"
+
+YabAppWindow::~YabAppWindow() = default;
