@@ -74,12 +74,10 @@ MibObjectFactory* YabDrawDocShell::ClassFactory()
         return nullptr;
     if (!pData->pFactory)
     {
+        // A run makes one factory; a later run (tests) gets a new one.
         std::unique_ptr<MibObjectFactory>& rOwner = GetFactoryOwner();
-        if (!rOwner)
-        {
-            rOwner = std::make_unique<MibObjectFactory>(aDocClassId, String("YabDrawDocShell"), YabDrawDocShell::CreateInstance);
-            rOwner->PutSuperClass(QelInPlaceObject::ClassFactory());
-        }
+        rOwner = std::make_unique<MibObjectFactory>(aDocClassId, String("YabDrawDocShell"), YabDrawDocShell::CreateInstance);
+        rOwner->PutSuperClass(QelInPlaceObject::ClassFactory());
         pData->pFactory = rOwner.get();
     }
     return pData->pFactory;
