@@ -85,11 +85,13 @@ void MibMenuButton::Click()
     MenuButton::Click();
 }
 
+// Commands chosen in the window run from the loop once the click is handled, so that the
+// dialogs they open and close never live inside the display's dispatch of that click.
 void MibMenuButton::Select()
 {
     const uint16_t nSlot = GetCurItemId();
     if (MibApplication* pApp = MibApplication::Get(); pApp && nSlot)
-        pApp->GetDispatcher()->Execute(nSlot, 0, MIB_CALLMODE_SYNCHRON, nullptr);
+        pApp->GetDispatcher()->Execute(nSlot, 0, MIB_CALLMODE_ASYNCHRON, nullptr);
 }
 
 MibDocumentFrame::MibDocumentFrame(Window* pParent, MibObjectShell* pDocShell) : Window(pParent, 0), pShell(pDocShell)
@@ -181,7 +183,7 @@ IMPLEMENT_LINK(MibApplicationWindow, BarClickHdl, PushButton*, pButton)
     for (size_t n = 0; n < aBarButtons.size(); ++n)
         if (aBarButtons[n].get() == pButton)
             if (MibApplication* pApp = MibApplication::Get())
-                pApp->GetDispatcher()->Execute(aBarSlots[n], 0, MIB_CALLMODE_SYNCHRON, nullptr);
+                pApp->GetDispatcher()->Execute(aBarSlots[n], 0, MIB_CALLMODE_ASYNCHRON, nullptr);
     return 0;
 }
 
@@ -208,6 +210,6 @@ void MibApplicationWindow::Paint(const Rectangle& /*rRect*/)
 bool MibApplicationWindow::Close()
 {
     if (MibApplication* pApp = MibApplication::Get())
-        pApp->GetDispatcher()->Execute(MIB_SID_QUITAPP, 0, MIB_CALLMODE_SYNCHRON, nullptr);
+        pApp->GetDispatcher()->Execute(MIB_SID_QUITAPP, 0, MIB_CALLMODE_ASYNCHRON, nullptr);
     return false;
 }
