@@ -5,13 +5,16 @@
 //
 //   testbrowser PLUGIN FILE [--type MIME] [--attr name=value]... [--url URL]
 //               [--window X,Y,W,H[@ID]]... [--stream-first] [--streams N] [--no-file]
-//               [--close-window] [--bare]
+//               [--loop MS] [--close-window] [--bare]
 //
 // The attributes follow the browser's own first one (src=FILE) unless --bare is given.
 // Without --window the instance gets one window 0,0,400,300. Windows are given in order through
 // one window record that the browser keeps, as browsers do. Each stream is offered with the URL
 // (default: file:// and FILE's absolute path), written to the plug-in and handed over as FILE
-// (no file name with --no-file). Every call and its answer is printed on a line of its own.
+// (no file name with --no-file). With --loop, once the windows and streams are handed over, the
+// toolkit's event loop runs for MS milliseconds, as a browser's own loop would, so that what the
+// plug-in watches from it (its applications' requests) is served; "event loop MS ms" follows.
+// Every call and its answer is printed on a line of its own.
 // Exit status: 0 all well, 1 a bad entry table or a failed load, 2 usage, 3 blocks left over.
 
 #include <dlfcn.h>
@@ -26,6 +29,8 @@
 #include <vector>
 
 #include <npapi/npapi.hxx>
+#include <qel/app.hxx>
+#include <qel/timer.hxx>
 
 namespace
 {
@@ -93,8 +98,35 @@ int Usage()
 {
     std::fprintf(stderr, "usage: testbrowser PLUGIN FILE [--type MIME] [--attr name=value]... [--url URL]\n"
                          "       [--window X,Y,W,H[@ID]]... [--stream-first] [--streams N] [--no-file]\n"
-                         "       [--close-window] [--bare]\n");
+                         "       [--loop MS] [--close-window] [--bare]\n");
     return 2;
+}
+
+class LoopEnd
+{
+public:
+    explicit LoopEnd(Application& rApp) : mrApp(rApp) {}
+    DECLARE_LINK(Ended, Timer*);
+
+private:
+    Application& mrApp;
+};
+
+IMPLEMENT_LINK(LoopEnd, Ended, Timer*, )
+{
+    mrApp.Quit();
+    return 0;
+}
+
+void RunLoop(uint32_t nMs)
+{
+    Application aApp;
+    LoopEnd aEnd(aApp);
+    Timer aTimer;
+    aTimer.SetTimeout(nMs);
+    aTimer.SetTimeoutHdl(LINK(&aEnd, LoopEnd, Ended));
+    aTimer.Start();
+    aApp.Execute();
 }
 
 bool CheckTable(const NPPluginFuncs& r)
@@ -180,6 +212,7 @@ int main(int argc, char** argv)
     bool bCloseWindow = false;
     int nStreams = 1;
     bool bBare = false;
+    long nLoopMs = -1;
     for (int i = 3; i < argc; ++i)
     {
         std::string aArg = argv[i];
@@ -211,6 +244,13 @@ int main(int argc, char** argv)
             bStreamFirst = true;
         else if (aArg == "--no-file")
             aBrowser.mbNoFile = true;
+        else if (aArg == "--loop" && bHasValue)
+        {
+            char* pEnd = nullptr;
+            nLoopMs = std::strtol(argv[++i], &pEnd, 10);
+            if (*pEnd || nLoopMs < 0 || nLoopMs > 3600000)
+                return Usage();
+        }
         else if (aArg == "--close-window")
             bCloseWindow = true;
         else if (aArg == "--bare")
@@ -275,6 +315,12 @@ int main(int argc, char** argv)
         if (!bStreamFirst)
             for (int i = 0; i < nStreams; ++i)
                 aBrowser.GiveStream();
+        if (nLoopMs >= 0)
+        {
+            RunLoop(static_cast<uint32_t>(nLoopMs));
+            std::printf("event loop %ld ms\n", nLoopMs);
+            std::fflush(stdout);
+        }
         if (bCloseWindow)
         {
             WindowSpec aGone = aWindows.back();

@@ -3,9 +3,13 @@
 #include <qel/resmgr.hxx>
 #include <qel/timer.hxx>
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 namespace
 {
@@ -21,8 +25,16 @@ public:
 };
 
 LoopSink aSink;
-DisplayBackend* pSinkOwner = nullptr;
 std::deque<std::function<void()>> aPosted;
+struct DescriptorWatch
+{
+    int nFd = -1;
+    std::function<void()> aOnReady;
+};
+std::vector<DescriptorWatch> aWatches;
+// The display backends wait only for their own connection; while descriptors are watched, the
+// loop waits in slices this long and looks at them in between.
+constexpr int32_t WATCH_SLICE_MS = 10;
 int nDepth = 0;
 bool bAppQuit = false;
 uint32_t nIdlePasses = 0;
@@ -36,14 +48,39 @@ void NoteIdle()
         fprintf(stderr, "qel: the event loop is waiting without a display, timers or events; nothing can end it\n");
 }
 
+// The sink goes in on every pass: a backend can be replaced by another one at the same
+// address (a test's backend is a member of each test's fixture), so the address does not tell
+// whether the backend in use already knows the sink.
+// Runs the function of every watched descriptor that is readable now; answers whether any ran.
+bool ServeWatches()
+{
+    if (aWatches.empty())
+        return false;
+    std::vector<pollfd> aPoll;
+    for (const DescriptorWatch& r : aWatches)
+        aPoll.push_back(pollfd{r.nFd, POLLIN, 0});
+    if (::poll(aPoll.data(), aPoll.size(), 0) <= 0)
+        return false;
+    bool bRan = false;
+    for (const pollfd& r : aPoll)
+    {
+        if (!r.revents)
+            continue;
+        // An earlier function may have ended this watch.
+        auto it = std::find_if(aWatches.begin(), aWatches.end(), [&r](const DescriptorWatch& w) { return w.nFd == r.fd; });
+        if (it == aWatches.end())
+            continue;
+        std::function<void()> aOnReady = it->aOnReady;
+        aOnReady();
+        bRan = true;
+    }
+    return bRan;
+}
+
 DisplayBackend* Backend()
 {
     DisplayBackend* p = GetDisplayBackend();
-    if (p != pSinkOwner)
-    {
-        p->SetEventSink(&aSink);
-        pSinkOwner = p;
-    }
+    p->SetEventSink(&aSink);
     return p;
 }
 }
@@ -54,6 +91,8 @@ bool EventLoop::ProcessOnce(bool bWait)
     aSink.bDelivered = false;
     pBackend->WaitForEvents(0);
     bool bDone = aSink.bDelivered;
+    if (ServeWatches())
+        bDone = true;
 
     if (TimerScheduler::FireDue())
         bDone = true;
@@ -87,13 +126,18 @@ bool EventLoop::ProcessOnce(bool bWait)
         }
         nWait = -1;
     }
+    if (!aWatches.empty() && (nWait < 0 || nWait > WATCH_SLICE_MS))
+        nWait = WATCH_SLICE_MS;
     aSink.bDelivered = false;
     pBackend->WaitForEvents(nWait > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(nWait));
-    if (!aSink.bDelivered && nWait < 0 && strcmp(pBackend->GetName(), "headless") == 0)
+    bool bDelivered = aSink.bDelivered;
+    if (ServeWatches())
+        bDelivered = true;
+    if (!bDelivered && nWait < 0 && strcmp(pBackend->GetName(), "headless") == 0)
         NoteIdle();
     else
         nIdlePasses = 0;
-    return aSink.bDelivered;
+    return bDelivered;
 }
 
 void EventLoop::RunUntil(const bool& rDone)
@@ -113,6 +157,18 @@ void EventLoop::PostCall(std::function<void()> fn)
 int EventLoop::GetDepth()
 {
     return nDepth;
+}
+
+void EventLoop::WatchDescriptor(int nFd, std::function<void()> fn)
+{
+    UnwatchDescriptor(nFd);
+    aWatches.push_back(DescriptorWatch{nFd, std::move(fn)});
+}
+
+void EventLoop::UnwatchDescriptor(int nFd)
+{
+    aWatches.erase(std::remove_if(aWatches.begin(), aWatches.end(), [nFd](const DescriptorWatch& w) { return w.nFd == nFd; }),
+                   aWatches.end());
 }
 
 void Application::Execute()

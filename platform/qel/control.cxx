@@ -13,6 +13,32 @@ Font ControlFont(const Font& rBase, bool bEnabled)
         a.SetColor(Color(COL_DISABLEDTEXT));
     return a;
 }
+
+// A colour's brightness squeezed into the upper half of the greys: the picture stays readable
+// but faint beside the enabled ones.
+uint32_t GreyedRGB(uint32_t nRGB)
+{
+    uint32_t nLuma = (((nRGB >> 16) & 0xFF) * 30 + ((nRGB >> 8) & 0xFF) * 59 + (nRGB & 0xFF) * 11) / 100;
+    uint32_t nGrey = 0x80 + nLuma / 2;
+    return (nGrey << 16) | (nGrey << 8) | nGrey;
+}
+
+Bitmap GreyedBitmap(const Bitmap& rBitmap)
+{
+    Bitmap aGreyed(rBitmap);
+    if (aGreyed.GetBitCount() == 24)
+    {
+        for (uint32_t y = 0; y < aGreyed.GetHeight(); ++y)
+            for (uint32_t x = 0; x < aGreyed.GetWidth(); ++x)
+                aGreyed.SetPixelValue(x, y, GreyedRGB(aGreyed.GetPixelValue(x, y)));
+    }
+    else
+    {
+        for (uint32_t i = 0; i < aGreyed.GetPaletteEntryCount(); ++i)
+            aGreyed.SetPaletteColor(i, GreyedRGB(aGreyed.GetPaletteColor(i)));
+    }
+    return aGreyed;
+}
 }
 
 // --- Control ------------------------------------------------------------------------------------
@@ -52,6 +78,11 @@ void Control::DrawControlText(const Rectangle& rRect, const String& rText, bool 
     int32_t y = rRect.Top() + (rRect.GetHeight() - aText.Height()) / 2;
     DrawText(Point(x, y), rText);
     OutputDevice::SetFont(aSaved);
+}
+
+void Control::DrawControlBitmap(const Point& rPos, const Bitmap& rBitmap)
+{
+    DrawBitmap(rPos, IsInputEnabled() ? rBitmap : GreyedBitmap(rBitmap));
 }
 
 void Control::DrawFocusMark(const Rectangle& rRect)
@@ -237,9 +268,9 @@ void ImageButton::Paint(const Rectangle& rRect)
     int32_t nShift = IsPressed() ? 1 : 0;
     if (!aBitmap.IsEmpty())
     {
-        DrawBitmap(Point((s.Width() - int32_t(aBitmap.GetWidth())) / 2 + nShift,
-                         (s.Height() - int32_t(aBitmap.GetHeight())) / 2 + nShift),
-                   aBitmap);
+        DrawControlBitmap(Point((s.Width() - int32_t(aBitmap.GetWidth())) / 2 + nShift,
+                                (s.Height() - int32_t(aBitmap.GetHeight())) / 2 + nShift),
+                          aBitmap);
         return;
     }
     // A triangle in the middle third of the button.

@@ -24,6 +24,8 @@ protected:
     String GetDisplayText() const;
     // Draws the text in the rectangle (vertically centred; WB_CENTER/WB_RIGHT align it).
     void DrawControlText(const Rectangle& rRect, const String& rText, bool bCenter);
+    // Draws the picture at rPos; a disabled control draws it in light greys.
+    void DrawControlBitmap(const Point& rPos, const Bitmap& rBitmap);
     void DrawFocusMark(const Rectangle& rRect);
     // The modal dialog this control sits in, or null.
     ModalDialog* GetModalDialog() const;

@@ -1,6 +1,7 @@
 #include <qel/displaybackend.hxx>
 #include <qel/headless.hxx>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,4 +43,43 @@ DisplayBackend* GetDisplayBackend()
 void SetDisplayBackend(DisplayBackend* pBackend)
 {
     pOverride = pBackend;
+}
+
+bool DataOffer::HasType(const std::string& rType) const
+{
+    std::vector<std::string> aTypes = GetTypes();
+    return std::find(aTypes.begin(), aTypes.end(), rType) != aTypes.end();
+}
+
+void MemoryDataOffer::Add(const std::string& rType, std::vector<uint8_t> aData)
+{
+    for (auto& rItem : aItems)
+        if (rItem.first == rType)
+        {
+            rItem.second = std::move(aData);
+            return;
+        }
+    aItems.emplace_back(rType, std::move(aData));
+}
+
+std::vector<std::string> MemoryDataOffer::GetTypes() const
+{
+    std::vector<std::string> aTypes;
+    for (const auto& rItem : aItems)
+        aTypes.push_back(rItem.first);
+    return aTypes;
+}
+
+bool MemoryDataOffer::GetData(const std::string& rType, size_t nMaxBytes, std::vector<uint8_t>& rData)
+{
+    rData.clear();
+    for (const auto& rItem : aItems)
+        if (rItem.first == rType)
+        {
+            if (rItem.second.size() > nMaxBytes)
+                return false;
+            rData = rItem.second;
+            return true;
+        }
+    return false;
 }

@@ -49,7 +49,18 @@
 //   presents), and the window manager's close request (Close; the frame stays until the
 //   toolkit calls DestroyFrame: it may refuse to close).
 // - Positions are in pixels of the frame's output area, (0,0) at its top-left.
+// - Data exchange. The clipboard and drags carry a DataOffer: MIME types ("image/png",
+//   "text/uri-list") whose bytes are fetched only when asked for, up to a limit the caller
+//   gives, since they come from other programs. The base class keeps the clipboard inside the
+//   process (headless); a display shares it with the display's other programs. A drag over a
+//   frame is reported as DragOver while it moves, then DragLeave or Drop; the toolkit answers
+//   each DragOver and the Drop through *pAccepted before DeliverDisplayEvent returns.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 #include <qel/event.hxx>
 #include <qel/gen.hxx>
 
@@ -63,7 +74,36 @@ enum class DisplayEventKind
     KeyInput,
     Expose,
     Resize,
-    Close
+    Close,
+    DragOver,
+    DragLeave,
+    Drop
+};
+
+// What the clipboard holds or a drag carries. GetData fills rData with the bytes of one of
+// the offered types and answers true; false (rData then empty) when the type is not offered,
+// the program that offers it does not answer in time, or the data is larger than nMaxBytes
+// (nothing beyond the limit is read or kept).
+class DataOffer
+{
+public:
+    virtual ~DataOffer() = default;
+    virtual std::vector<std::string> GetTypes() const = 0;
+    virtual bool GetData(const std::string& rType, size_t nMaxBytes, std::vector<uint8_t>& rData) = 0;
+    bool HasType(const std::string& rType) const;
+};
+
+// An offer held in memory: what this process puts on the clipboard, and what tests drop.
+class MemoryDataOffer : public DataOffer
+{
+public:
+    // A type added twice keeps the last data.
+    void Add(const std::string& rType, std::vector<uint8_t> aData);
+    std::vector<std::string> GetTypes() const override;
+    bool GetData(const std::string& rType, size_t nMaxBytes, std::vector<uint8_t>& rData) override;
+
+private:
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> aItems;
 };
 
 struct DisplayEvent
@@ -78,6 +118,8 @@ struct DisplayEvent
     char cChar = 0;             // key: the Latin-1 character typed, or 0
     Rectangle aArea;            // expose: the area to present again
     Size aSize;                 // resize: the new output size
+    std::shared_ptr<DataOffer> pOffer;  // drag events: what is dragged (null on DragLeave)
+    bool* pAccepted = nullptr;  // DragOver, Drop: where the toolkit answers whether it takes it
 };
 
 class DisplayEventSink
@@ -111,6 +153,11 @@ public:
     virtual bool WaitForEvents(int32_t nTimeoutMs) = 0;
     virtual void WakeUp() {}
 
+    // The clipboard: SetClipboard makes the offer its content (null empties it); GetClipboard
+    // answers what it holds now, null when it is empty.
+    virtual void SetClipboard(std::shared_ptr<DataOffer> pOffer) { pLocalClipboard = std::move(pOffer); }
+    virtual std::shared_ptr<DataOffer> GetClipboard() { return pLocalClipboard; }
+
     // The toolkit's loop installs itself here before the first WaitForEvents.
     void SetEventSink(DisplayEventSink* pNewSink) { pSink = pNewSink; }
 
@@ -123,6 +170,7 @@ protected:
 
 private:
     DisplayEventSink* pSink = nullptr;
+    std::shared_ptr<DataOffer> pLocalClipboard;
 };
 
 // The backend in use, chosen on first call as described at the top; never null.

@@ -71,7 +71,7 @@ void FixedBitmap::SetBitmap(const Bitmap& rBitmap)
 void FixedBitmap::Paint(const Rectangle&)
 {
     if (!aBitmap.IsEmpty())
-        DrawBitmap(Point(0, 0), aBitmap);
+        DrawControlBitmap(Point(0, 0), aBitmap);
 }
 
 void GroupBox::Paint(const Rectangle&)

@@ -19,6 +19,11 @@ public:
     static void PostCall(std::function<void()> fn);
     // The current nesting depth of RunUntil (0 outside every loop).
     static int GetDepth();
+    // A descriptor the loop watches beside the display (the toolkit's IPC connections): fn runs
+    // from the loop whenever nFd is readable or hung up, until UnwatchDescriptor. Watching a
+    // descriptor again replaces its function.
+    static void WatchDescriptor(int nFd, std::function<void()> fn);
+    static void UnwatchDescriptor(int nFd);
 };
 
 // Provided by the window system: route one display event to its window; paint and present

@@ -1,4 +1,5 @@
 #include <qel/window.hxx>
+#include <qel/dragdrop.hxx>
 #include <qel/loop.hxx>
 
 #include <algorithm>
@@ -502,6 +503,16 @@ void Window::LoseFocus()
     Invalidate();
 }
 
+bool Window::QueryDrop(DropEvent&)
+{
+    return false;
+}
+
+bool Window::Drop(const DropEvent&)
+{
+    return false;
+}
+
 // --- the window system --------------------------------------------------------------------------
 
 namespace
@@ -586,6 +597,35 @@ void WindowSystem::DispatchKey(Window* pTopWin, const KeyEvent& rEvent)
     pTarget->KeyInput(rEvent);
 }
 
+bool WindowSystem::DispatchDrag(Window* pTopWin, const DisplayEvent& e)
+{
+    if (e.eKind == DisplayEventKind::DragLeave || !e.pOffer || !pTopWin || !pTopWin->pTop ||
+        !AcceptsInput(pTopWin))
+    {
+        DragServer::SetOffer(nullptr);
+        return false;
+    }
+    DragServer::SetOffer(e.pOffer);
+    Window* pTarget = nullptr;
+    for (Window* p = HitTest(pTopWin, e.aPos); p; p = p->IsTopLevel() ? nullptr : p->GetParent())
+    {
+        if (!p->IsInputEnabled())
+            continue;
+        DropEvent aQuery(p->ScreenToOutputPixel(e.aPos));
+        if (p->QueryDrop(aQuery))
+        {
+            pTarget = p;
+            break;
+        }
+    }
+    bool bTaken = pTarget != nullptr;
+    if (pTarget && e.eKind == DisplayEventKind::Drop)
+        bTaken = pTarget->Drop(DropEvent(pTarget->ScreenToOutputPixel(e.aPos)));
+    if (e.eKind == DisplayEventKind::Drop)
+        DragServer::SetOffer(nullptr);
+    return bTaken;
+}
+
 void WindowSystem::HandleEvent(const DisplayEvent& e)
 {
     Window* pTopWin = FindTopLevel(e.nFrame);
@@ -612,6 +652,15 @@ void WindowSystem::HandleEvent(const DisplayEvent& e)
         if (AcceptsInput(pTopWin))
             pTopWin->Close();
         break;
+    case DisplayEventKind::DragOver:
+    case DisplayEventKind::DragLeave:
+    case DisplayEventKind::Drop:
+    {
+        bool bTaken = DispatchDrag(pTopWin, e);
+        if (e.pAccepted)
+            *e.pAccepted = bTaken;
+        break;
+    }
     }
 }
 

@@ -31,6 +31,7 @@ constexpr WinBits WB_PASSWORD = 0x4000;
 constexpr WinBits WB_READONLY = 0x8000;
 
 struct TopLevelData;
+class DropEvent;
 
 // A rectangle of a top-level window's raster. A window without a parent, and every
 // SystemWindow (work windows, dialogs), is top-level: it owns a raster and, once shown, a frame
@@ -114,6 +115,14 @@ public:
     virtual void Deactivate();
     virtual void GetFocus();
     virtual void LoseFocus();
+    // Something is dragged over the window (qel/dragdrop.hxx: DragServer tells what): answer
+    // whether a drop here would be taken. A window that answers false leaves the drag to its
+    // parent, and so on up to the top-level window, so a window takes drops over its children
+    // unless a child takes them itself. The defaults answer false.
+    virtual bool QueryDrop(DropEvent& rEvent);
+    // The drop, on the window whose QueryDrop answered true at that place; answer whether it
+    // was taken.
+    virtual bool Drop(const DropEvent& rEvent);
 
     // Whether Tab stops here (controls that take input answer true).
     virtual bool IsTabStop() const { return false; }
@@ -169,6 +178,9 @@ public:
     // Delivers a mouse event as the display would, at a position of the top-level window.
     static void DispatchMouse(Window* pTopLevel, DisplayEventKind eKind, const MouseEvent& rEvent);
     static void DispatchKey(Window* pTopLevel, const KeyEvent& rEvent);
+    // A drag event (DragOver, DragLeave, Drop) at a position of the top-level window; answers
+    // whether a window takes it.
+    static bool DispatchDrag(Window* pTopLevel, const DisplayEvent& rEvent);
 };
 
 #endif

@@ -304,6 +304,33 @@ TEST_F(WebPluginTest, URLRequestsOfTheApplication)
     EXPECT_EQ(Count(r.aLog, " -> 1\n"), 12) << r.aLog;
 }
 
+// The user follows a link in the embedded document: the application asks on its own, while the
+// browser runs its loop or while the plug-in is sending a request of its own.
+TEST_F(WebPluginTest, URLTheApplicationAsksForOnItsOwn)
+{
+    std::string aDoc = Document("doc.vkt");
+    for (bool bLoop : { true, false })
+    {
+        std::vector<std::string> aArgs = { "--close-window" };
+        if (bLoop)
+            aArgs.insert(aArgs.begin(), { "--loop", "1000" });
+        BrowserRun r = Browse(aDoc, aArgs,
+                              { "EMBEDAPP_URLS=http://example.org/later|_blank", "EMBEDAPP_URL_DELAY=200",
+                                "QEL_DISPLAY=headless" });
+        const char* pHow = bLoop ? "from the loop" : "crossing the close request";
+        ExpectClean(r);
+        std::string aGetURL = "NPN_GetURL url=http://example.org/later target=_blank\n";
+        EXPECT_EQ(Count(r.aOut, aGetURL), 1) << pHow << "\n" << r.aOut;
+        if (bLoop)
+        {
+            EXPECT_LT(r.aOut.find(aGetURL), r.aOut.find("event loop 1000 ms\n")) << r.aOut;
+        }
+        EXPECT_NE(r.aLog.find("loadurl http://example.org/later -> 1\n"), std::string::npos) << pHow << "\n" << r.aLog;
+        EXPECT_EQ(Count(r.aLog, "close win="), 1) << pHow << "\n" << r.aLog;
+        EXPECT_EQ(r.aLog.substr(r.aLog.size() - 4), "bye\n") << pHow << "\n" << r.aLog;
+    }
+}
+
 TEST_F(WebPluginTest, ServiceIdentifierFollowsUseapp)
 {
     struct Case

@@ -7,6 +7,9 @@
 //   EMBEDAPP_LOG     the log file (appended to; nothing is logged without it)
 //   EMBEDAPP_URLS    URLs to ask the plug-in to load when a document is opened: entries
 //                    "url|target" (the target may be empty), one a line
+//   EMBEDAPP_URL_DELAY  milliseconds: ask for the URLs that long after the open request was
+//                    answered, on the application's own (as when the user clicks a link),
+//                    instead of while handling the request
 //   EMBEDAPP_MODE    "exit": end before announcing; "silent": never announce
 //   EMBEDAPP_CLASS   announce this class identifier instead of the application's
 
@@ -76,6 +79,16 @@ void AskForURLs(QelIPCServer& rServer, const QelGlobalName& rService)
     }
 }
 
+// The service to ask for URLs once the open request is answered, when they are asked later.
+bool gbAskLater = false;
+QelGlobalName gaLaterService;
+
+int URLDelay()
+{
+    const char* pDelay = std::getenv("EMBEDAPP_URL_DELAY");
+    return pDelay ? std::atoi(pDelay) : -1;
+}
+
 void OpenDocument(QelIPCServer& rServer, QelSharedMemoryStream& rIn)
 {
     int32_t nWindow = 0;
@@ -98,7 +111,14 @@ void OpenDocument(QelIPCServer& rServer, QelSharedMemoryStream& rIn)
     long nBytes = ::stat(aFile.c_str(), &aStat) == 0 ? static_cast<long>(aStat.st_size) : -1;
     Log("open win=" + std::to_string(nWindow) + " file=" + aFile + " url=" + aURL + " filter=" + aFilter +
         " service=" + aService + " bytes=" + std::to_string(nBytes));
-    if (bService)
+    if (!bService)
+        return;
+    if (URLDelay() >= 0)
+    {
+        gbAskLater = true;
+        gaLaterService = aId;
+    }
+    else
         AskForURLs(rServer, aId);
 }
 }
@@ -172,6 +192,12 @@ int main(int argc, char** argv)
         else
             Log("request " + std::to_string(nRequest));
         aServer.Answer(true);
+        if (gbAskLater)
+        {
+            gbAskLater = false;
+            ::usleep(static_cast<useconds_t>(URLDelay()) * 1000);
+            AskForURLs(aServer, gaLaterService);
+        }
     }
     Log("bye");
     if (gpLog)

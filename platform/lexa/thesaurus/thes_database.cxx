@@ -6,6 +6,7 @@
 #include <hunspell/hunspell.h>
 #include <mythes.hxx>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -18,6 +19,21 @@ bool Readable(const std::string& rPath)
     const int c = std::fgetc(pFile);
     std::fclose(pFile);
     return c != EOF;
+}
+
+// Counts the line ends of the file.
+int CountLines(const std::string& rPath)
+{
+    FILE* pFile = std::fopen(rPath.c_str(), "rb");
+    if (!pFile)
+        return 0;
+    int nLines = 0;
+    char aBuf[65536];
+    size_t n;
+    while ((n = std::fread(aBuf, 1, sizeof(aBuf), pFile)) > 0)
+        nLines += static_cast<int>(std::count(aBuf, aBuf + n, '\n'));
+    std::fclose(pFile);
+    return nLines;
 }
 
 // "word (annotation)" loses its annotation: the meaning's text names the sense, not its relation.
@@ -37,6 +53,7 @@ std::unique_ptr<ThesDatabase> ThesDatabase::Open(const ThesManifest& rManifest)
     std::unique_ptr<ThesDatabase> pDb(new ThesDatabase);
     pDb->mpThes = new MyThes(rManifest.aIndex.c_str(), rManifest.aData.c_str());
     pDb->mbThesUtf8 = ThesText::IsUtf8Name(pDb->mpThes->get_th_encoding());
+    pDb->mnDataLines = CountLines(rManifest.aData);
     if (!rManifest.aAffix.empty() && Readable(rManifest.aAffix) && Readable(rManifest.aDictionary))
     {
         pDb->mpStems = Hunspell_create(rManifest.aAffix.c_str(), rManifest.aDictionary.c_str());
@@ -73,10 +90,13 @@ int ThesDatabase::LookUpKey(const std::string& rKey, std::vector<ThesMeaning>* p
     const int nCount = mpThes->Lookup(rKey.c_str(), static_cast<int>(rKey.size()), &pEntries);
     if (nCount <= 0 || !pEntries)
         return 0;
+    // MyThes answers the count an entry announces, and past the end of the file it repeats
+    // what it read last: no entry has more meanings than its file has lines.
+    const int nRead = std::min(nCount, mnDataLines);
     if (pMeanings)
     {
         pMeanings->clear();
-        for (int i = 0; i < nCount; ++i)
+        for (int i = 0; i < nRead; ++i)
         {
             ThesMeaning aMeaning;
             const mentry& rEntry = pEntries[i];
@@ -92,7 +112,7 @@ int ThesDatabase::LookUpKey(const std::string& rKey, std::vector<ThesMeaning>* p
         }
     }
     mpThes->CleanUpAfterLookup(&pEntries, nCount);
-    return nCount;
+    return nRead;
 }
 
 std::vector<ThesHeadword> ThesDatabase::FindHeadwords(const std::string& rWord, bool bStems, bool& rExact)

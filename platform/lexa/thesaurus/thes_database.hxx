@@ -53,6 +53,7 @@ private:
     Hunhandle* mpStems = nullptr;
     bool mbThesUtf8 = true;
     bool mbStemsUtf8 = true;
+    int mnDataLines = 0;              // of the data file: a bound for an entry's meanings
     std::vector<std::string> maKeys;  // dictionary encoding, index = reference - 1
     std::unordered_map<std::string, uint32_t> maRefs;
 };

@@ -240,6 +240,7 @@ TEST_F(Browse, SingleSelectionKeepsOneRowAndCallsSelectOnlyForTheUser)
 
     // Below the last row: the event tells a row past the end and selects nothing.
     Click(rData, Point(30, 7 * rBox.GetDataRowHeight()));
+    ASSERT_FALSE(rBox.aMouse.empty());
     EXPECT_EQ(std::get<0>(rBox.aMouse.back()), 7);
     EXPECT_EQ(rBox.GetSelectRowCount(), 0);
 }
@@ -308,6 +309,7 @@ TEST_F(Browse, DraggingAColumnBorderResizesItAndReportsIt)
 
     // A double click on a title reaches MouseButtonDown as a header event of that column.
     Click(rHeader, Point(rBox.GetHeaderRect(2).Left() + 20, 4), 0, 2);
+    ASSERT_FALSE(rBox.aMouse.empty());
     EXPECT_EQ(rBox.aMouse.back(), std::make_tuple(BROWSER_ENDOFSELECTION, uint16_t(2), uint16_t(2)));
 }
 

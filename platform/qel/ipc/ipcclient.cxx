@@ -14,6 +14,7 @@
 
 #include <qel/ipc/ipcconn.hxx>
 #include <qel/ipc/ipcsvc.hxx>
+#include <qel/loop.hxx>
 
 extern char** environ;
 
@@ -113,6 +114,8 @@ bool QelIPCClient::Connect()
         if (aAnnounced == maClassId)
         {
             mbConnected = true;
+            mnWatchedFd = mpConnection->GetFd();
+            EventLoop::WatchDescriptor(mnWatchedFd, [this] { ServeIncoming(); });
             return true;
         }
     }
@@ -157,8 +160,40 @@ bool QelIPCClient::Transact(uint32_t nRequest, QelSharedMemoryStream* pRequest, 
     }
     mbInTransact = false;
     if (!mpConnection->IsOpen())
+    {
         mbConnected = false;
+        StopWatching();
+    }
     return bHandled;
+}
+
+void QelIPCClient::ServeIncoming()
+{
+    if (mbInTransact || !IsConnected())
+        return;
+    // Outside a Transact the application may only ask for a service; anything else, or a wire
+    // that broke or hung up, ends the connection.
+    IPCFrame aFrame;
+    if (mpConnection->Receive(aFrame, mnAnswerTimeout) && aFrame.nType == IPC_FRAME_SERVICE)
+    {
+        mbInTransact = true;
+        ServeService(aFrame);
+        mbInTransact = false;
+    }
+    else
+        mpConnection->Close();
+    if (!mpConnection->IsOpen())
+    {
+        mbConnected = false;
+        StopWatching();
+    }
+}
+
+void QelIPCClient::StopWatching()
+{
+    if (mnWatchedFd >= 0)
+        EventLoop::UnwatchDescriptor(mnWatchedFd);
+    mnWatchedFd = -1;
 }
 
 void QelIPCClient::ServeService(const IPCFrame& rFrame)
@@ -182,6 +217,7 @@ void QelIPCClient::ServeService(const IPCFrame& rFrame)
 
 void QelIPCClient::Disconnect()
 {
+    StopWatching();
     if (mpConnection && mpConnection->IsOpen())
     {
         if (mbConnected)

@@ -21,6 +21,9 @@ class QelIPCServiceMgr;
 // program that cannot be started, ends, stays silent for the connect timeout or announces
 // another class fails the Connect (the program is stopped).
 //
+// While connected, the connection is watched from the toolkit's event loop: a SERVICE request
+// that the application sends on its own, outside a Transact, is served when the loop runs.
+//
 // Every call is safe in every state: after a failed Connect, a Disconnect or a DeleteClient,
 // Transact answers false and sends nothing, and Disconnect and DeleteClient do nothing more.
 class QelIPCClient
@@ -57,6 +60,9 @@ public:
 private:
     bool Launch();
     void ServeService(const struct IPCFrame& rFrame);
+    // From the event loop: the connection is readable outside a Transact.
+    void ServeIncoming();
+    void StopWatching();
     void Reap(bool bGrace);
 
     QelGlobalName maClassId;
@@ -65,7 +71,10 @@ private:
     QelIPCServiceMgr* mpServiceMgr = nullptr;
     pid_t mnPid = -1;
     bool mbConnected = false;
+    // In a Transact or serving a service: a service must not transact on this connection then,
+    // the application waits for its service answer.
     bool mbInTransact = false;
+    int mnWatchedFd = -1;
     int mnConnectTimeout = 10000;
     int mnAnswerTimeout = 30000;
 };

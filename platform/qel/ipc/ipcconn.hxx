@@ -25,8 +25,11 @@
 // Only the application speaks first (HELLO), and a TRANSACT is answered by exactly one ANSWER.
 // While it waits for that answer the client serves any SERVICE frames that arrive before it,
 // each with one SERVICE_ANSWER, so an application may call back into the client's process
-// while handling a request (the client is single-threaded and only reads while it waits).
-// The application, in turn, waits for the SERVICE_ANSWER before it answers.
+// while handling a request. The application may also send SERVICE on its own, between
+// requests: the client serves it from its process's event loop, or, when a TRANSACT of its
+// own crossed the SERVICE on the wire, while it waits for that TRANSACT's answer. The
+// application, in turn, waits for the SERVICE_ANSWER before it answers, and keeps a TRANSACT
+// that arrives meanwhile for after it.
 // Either side closing the socket ends the session.
 enum IPCFrameType : uint32_t
 {

@@ -38,7 +38,12 @@ bool QelIPCServer::WaitRequest(uint32_t& rRequest, QelSharedMemoryStream& rIn)
     if (!IsOpen())
         return false;
     IPCFrame aFrame;
-    if (!mpConnection->Receive(aFrame, -1) || aFrame.nType != IPC_FRAME_TRANSACT)
+    if (!maCrossed.empty())
+    {
+        aFrame = std::move(maCrossed.front());
+        maCrossed.erase(maCrossed.begin());
+    }
+    else if (!mpConnection->Receive(aFrame, -1) || aFrame.nType != IPC_FRAME_TRANSACT)
     {
         mpConnection->Close();
         return false;
@@ -63,10 +68,21 @@ bool QelIPCServer::CallService(const QelGlobalName& rId, uint32_t nRequest, QelS
     if (!IsOpen() || !mpConnection->Send(IPC_FRAME_SERVICE, nRequest, rId.GetBytes(), 16, rIn.GetData(), rIn.GetSize()))
         return false;
     IPCFrame aFrame;
-    if (!mpConnection->Receive(aFrame, -1) || aFrame.nType != IPC_FRAME_SERVICE_ANSWER)
+    for (;;)
     {
-        mpConnection->Close();
-        return false;
+        if (!mpConnection->Receive(aFrame, -1))
+            return false;
+        if (aFrame.nType == IPC_FRAME_SERVICE_ANSWER)
+            break;
+        if (aFrame.nType != IPC_FRAME_TRANSACT)
+        {
+            mpConnection->Close();
+            return false;
+        }
+        // The client sent a request before it saw this call; it serves the call before it
+        // reads on, so the answer follows.
+        maCrossed.push_back(std::move(aFrame));
+        aFrame = IPCFrame();
     }
     rResult = static_cast<int32_t>(aFrame.nNumber);
     if (pOut)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <qel/ipc/globname.hxx>
 #include <qel/ipc/shmstream.hxx>
@@ -31,12 +32,15 @@ public:
 
     // Asks the client's process for service rId to serve request nRequest; rResult is the
     // service's answer (0 when the client knows no such service). False when the wire broke.
+    // The call may be made at any time: a request of the client's that crossed it on the wire
+    // is kept for the next WaitRequest.
     bool CallService(const QelGlobalName& rId, uint32_t nRequest, QelSharedMemoryStream& rIn,
                      int32_t& rResult, QelSharedMemoryStream* pOut = nullptr);
 
 private:
     QelGlobalName maClassId;
     std::unique_ptr<IPCConnection> mpConnection;
+    std::vector<struct IPCFrame> maCrossed;   // oldest first
 };
 
 #endif

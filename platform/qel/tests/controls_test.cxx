@@ -3,6 +3,7 @@
 #include <qel/control.hxx>
 #include <qel/dialog.hxx>
 #include <qel/field.hxx>
+#include <qel/fixed.hxx>
 #include <qel/headless.hxx>
 #include <qel/loop.hxx>
 #include <qel/lstbox.hxx>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -32,9 +34,12 @@ protected:
         ASSERT_NE(pMgr, nullptr);
         Resource::SetResManager(pMgr.get());
         aApp.SetAppInternational(International(LANGUAGE_GERMAN));
+        aFloatGuard.SetTimeout(60000);
+        aFloatGuard.SetTimeoutHdl(LINK(this, Controls, CloseFloat));
     }
     void TearDown() override
     {
+        aFloatGuard.Stop();
         MenuScript::Clear();
         DialogScript::Clear();
         Resource::SetResManager(nullptr);
@@ -82,21 +87,35 @@ protected:
         {
         }
     }
-    // Once the loop runs a floating list (a menu, a drop-down), sends it these keys.
+    // Once the loop runs a floating list (a menu, a drop-down), sends it these keys. Should
+    // they go astray, the guard closes the list a virtual minute later, so that the test fails
+    // instead of waiting for ever.
     void KeysToFloat(std::vector<uint16_t> aKeys)
     {
         EventLoop::PostCall([this, aKeys] {
-            FrameId n = WindowSystem::GetModal()->GetFrameId();
+            Window* pFloat = WindowSystem::GetModal();
+            ASSERT_NE(pFloat, nullptr);
             for (uint16_t nKey : aKeys)
-                PostKey(n, nKey);
+                PostKey(pFloat->GetFrameId(), nKey);
+            aFloatGuard.Start();
         });
     }
+    DECLARE_LINK(CloseFloat, Timer*);
 
     HeadlessBackend aBackend;
     VirtualTimerClock aClock;
     std::unique_ptr<ResMgr> pMgr;
     Application aApp;
+    Timer aFloatGuard;
 };
+
+IMPLEMENT_LINK(Controls, CloseFloat, Timer*, )
+{
+    ADD_FAILURE() << "the floating list did not end from the keys sent to it";
+    if (Window* pFloat = WindowSystem::GetModal())
+        pFloat->Close();
+    return 0;
+}
 
 class GroupsDialog : public ModalDialog
 {
@@ -174,6 +193,7 @@ TEST_F(Controls, ResourcesBuildEveryKind)
     EXPECT_EQ(aDlg.aSection.GetPosPixel(), Point(8, 76));
     EXPECT_EQ(aDlg.aClose.GetPosPixel(), Point(230, 220));
     PopupMenu* pMenu = aDlg.aSettings.GetPopupMenu();
+    ASSERT_NE(pMenu, nullptr);
     ASSERT_EQ(pMenu->GetItemCount(), 4);
     EXPECT_EQ(pMenu->GetItemId(2), 0);   // the separator
     EXPECT_EQ(pMenu->GetItemText(11), String("~Filter"));
@@ -334,6 +354,21 @@ TEST_F(Controls, ListBoxScrollsToWhatTheUserReaches)
     EXPECT_EQ(rList.GetTopEntry(), 10 - nVisible);
 }
 
+// Each test's display is a new backend, often at the address of the one before it; input must
+// still reach the windows of the new one.
+TEST_F(Controls, ANewBackendInThePlaceOfTheLastOneGetsTheInput)
+{
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        aBackend = HeadlessBackend();
+        GroupsDialog aDlg(nullptr);
+        aDlg.Show();
+        aDlg.aFields.GrabFocus();
+        Key(aDlg, KEY_END);
+        EXPECT_EQ(aDlg.aFields.GetSelectEntryPos(), 2) << "round " << nRound;
+    }
+}
+
 TEST_F(Controls, ListBoxPaintsTheSelectionHighlighted)
 {
     GroupsDialog aDlg(nullptr);
@@ -345,6 +380,96 @@ TEST_F(Controls, ListBoxPaintsTheSelectionHighlighted)
     EXPECT_EQ(rList.GetPixelRGB(rList.GetOutputSizePixel().Width() - 4, 1 + nLine + 1), nHighlight);
     EXPECT_EQ(rList.GetPixelRGB(rList.GetOutputSizePixel().Width() - 4, 2), GetColorNameRGB(COL_WINDOW));
     EXPECT_EQ(rList.GetPixelRGB(0, 0), GetColorNameRGB(COL_BLACK));
+}
+
+// A disabled control shows it: its ink (text, mark, symbol, picture) goes grey.
+TEST_F(Controls, DisabledControlsAreDrawnGreyed)
+{
+    WorkWindow aWin(nullptr);
+    aWin.SetSizePixel(Size(400, 300));
+    Bitmap aPicture(Size(16, 16), 24);   // red and black stripes
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            aPicture.SetPixelValue(x, y, (x / 4) % 2 ? 0xFF0000 : 0x000000);
+
+    PushButton aPush(&aWin);
+    aPush.SetText(String("Start"));
+    ImageButton aPictured(&aWin);
+    aPictured.SetBitmap(aPicture);
+    ImageButton aArrow(&aWin);
+    aArrow.SetSymbol(SYMBOL_ARROW_UP);
+    CheckBox aCheck(&aWin);
+    aCheck.SetText(String("Fill"));
+    aCheck.Check(true);
+    RadioButton aRadio(&aWin);
+    aRadio.SetText(String("Level"));
+    aRadio.Check(true);
+    Edit aEdit(&aWin);
+    aEdit.SetText(String("typed"));
+    ListBox aList(&aWin);
+    aList.InsertEntry(String("first"));
+    aList.InsertEntry(String("second"));
+    ComboBox aCombo(&aWin);
+    aCombo.SetText(String("chosen"));
+    MenuButton aMenu(&aWin);
+    aMenu.SetText(String("Menu"));
+    MoreButton aMore(&aWin);
+    aMore.SetText(String("More"));
+    FixedText aLabel(&aWin);
+    aLabel.SetText(String("Label"));
+    GroupBox aGroup(&aWin);
+    aGroup.SetText(String("Group"));
+    FixedBitmap aFixedPicture(&aWin);
+    aFixedPicture.SetBitmap(aPicture);
+
+    struct Case
+    {
+        const char* pName;
+        Window& rControl;
+    } aCases[] = {{"push button", aPush}, {"image button", aPictured}, {"symbol button", aArrow},
+                  {"check box", aCheck},  {"radio button", aRadio},    {"edit", aEdit},
+                  {"list box", aList},    {"combo box", aCombo},       {"menu button", aMenu},
+                  {"more button", aMore}, {"fixed text", aLabel},      {"group box", aGroup},
+                  {"fixed bitmap", aFixedPicture}};
+    int32_t nY = 4;
+    for (Case& c : aCases)
+    {
+        c.rControl.SetPosSizePixel(Point(4, nY), Size(90, 20));
+        c.rControl.Show();
+        nY += 22;
+    }
+    aWin.Show();
+    aWin.Update();
+
+    auto Pixels = [](const Window& r) {
+        std::vector<uint32_t> a;
+        Size s = r.GetOutputSizePixel();
+        for (int32_t y = 0; y < s.Height(); ++y)
+            for (int32_t x = 0; x < s.Width(); ++x)
+                a.push_back(r.GetPixelRGB(x, y));
+        return a;
+    };
+    auto Count = [](const std::vector<uint32_t>& a, uint32_t nRGB) { return std::count(a.begin(), a.end(), nRGB); };
+    for (Case& c : aCases)
+    {
+        std::vector<uint32_t> aEnabled = Pixels(c.rControl);
+        c.rControl.Disable();
+        aWin.Update();
+        std::vector<uint32_t> aDisabled = Pixels(c.rControl);
+        EXPECT_NE(aEnabled, aDisabled) << c.pName;
+        EXPECT_LT(Count(aDisabled, 0x000000) + Count(aDisabled, 0xFF0000),
+                  Count(aEnabled, 0x000000) + Count(aEnabled, 0xFF0000))
+            << c.pName;
+    }
+    // The pictures keep their stripes, in greys.
+    for (Window* p : {static_cast<Window*>(&aPictured), static_cast<Window*>(&aFixedPicture)})
+    {
+        Point aAt = p == &aPictured ? Point(37, 2) : Point(0, 0);
+        uint32_t nDark = p->GetPixelRGB(aAt.X() + 1, aAt.Y() + 1), nLight = p->GetPixelRGB(aAt.X() + 5, aAt.Y() + 1);
+        EXPECT_NE(nDark, nLight);
+        for (uint32_t n : {nDark, nLight})
+            EXPECT_TRUE((n >> 16) == ((n >> 8) & 0xFF) && (n >> 16) == (n & 0xFF)) << std::hex << n;
+    }
 }
 
 // Squeezed to nothing or to a sliver, every control still paints inside itself.
@@ -437,9 +562,11 @@ TEST_F(Controls, PopupMenuTakesKeysAndTheMouseInItsOwnFrame)
     EXPECT_EQ(aMenu.GetCurItemId(), 0);
     // A release of the button over the first item chooses it.
     EventLoop::PostCall([this] {
-        FrameId n = WindowSystem::GetModal()->GetFrameId();
-        Post(DisplayEventKind::MouseButtonDown, n, Point(15, 5));
-        Post(DisplayEventKind::MouseButtonUp, n, Point(15, 5));
+        Window* pFloat = WindowSystem::GetModal();
+        ASSERT_NE(pFloat, nullptr);
+        Post(DisplayEventKind::MouseButtonDown, pFloat->GetFrameId(), Point(15, 5));
+        Post(DisplayEventKind::MouseButtonUp, pFloat->GetFrameId(), Point(15, 5));
+        aFloatGuard.Start();
     });
     EXPECT_EQ(aMenu.Execute(nullptr, Point()), 20);
     EXPECT_EQ(aBackend.GetFrameCount(), 0u);   // each list's frame is gone again

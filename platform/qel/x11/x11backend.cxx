@@ -1,5 +1,6 @@
 #include "x11backend.hxx"
 #include "x11display.hxx"
+#include "x11selection.hxx"
 
 #include <X11/keysym.h>
 
@@ -91,6 +92,43 @@ uint16_t ToolkitKeyCode(uint32_t nKeySym, int* pFixedChar)
     return 0;
 }
 
+// The toolkit's offer as the selection code sees it, and the other way round.
+class OfferAsX11Data : public X11Data
+{
+public:
+    explicit OfferAsX11Data(std::shared_ptr<DataOffer> p) : pOffer(std::move(p)) {}
+    std::vector<std::string> GetTypes() const override { return pOffer->GetTypes(); }
+    bool GetData(const std::string& rType, size_t nMaxBytes, std::vector<uint8_t>& rData) override
+    {
+        return pOffer->GetData(rType, nMaxBytes, rData);
+    }
+    const std::shared_ptr<DataOffer> pOffer;
+};
+
+class X11DataAsOffer : public DataOffer
+{
+public:
+    explicit X11DataAsOffer(std::shared_ptr<X11Data> p) : pData(std::move(p)) {}
+    std::vector<std::string> GetTypes() const override { return pData->GetTypes(); }
+    bool GetData(const std::string& rType, size_t nMaxBytes, std::vector<uint8_t>& rData) override
+    {
+        return pData->GetData(rType, nMaxBytes, rData);
+    }
+
+private:
+    std::shared_ptr<X11Data> pData;
+};
+
+std::shared_ptr<DataOffer> AsOffer(std::shared_ptr<X11Data> pData)
+{
+    if (!pData)
+        return nullptr;
+    // This process's own offer comes back as itself.
+    if (auto* pOwn = dynamic_cast<OfferAsX11Data*>(pData.get()))
+        return pOwn->pOffer;
+    return std::make_shared<X11DataAsOffer>(std::move(pData));
+}
+
 } // namespace
 
 // Receives one frame's X events and reports them as the toolkit's.
@@ -149,8 +187,28 @@ public:
         aEvent.aSize = Size(nWidth, nHeight);
         rBackend.Report(aEvent);
     }
+    bool FrameDragOver(int32_t nX, int32_t nY, std::shared_ptr<X11Data> pData) override
+    {
+        return ReportDrag(DisplayEventKind::DragOver, nX, nY, std::move(pData));
+    }
+    void FrameDragLeave() override { ReportDrag(DisplayEventKind::DragLeave, 0, 0, nullptr); }
+    bool FrameDrop(int32_t nX, int32_t nY, std::shared_ptr<X11Data> pData) override
+    {
+        return ReportDrag(DisplayEventKind::Drop, nX, nY, std::move(pData));
+    }
 
 private:
+    bool ReportDrag(DisplayEventKind eKind, int32_t nX, int32_t nY, std::shared_ptr<X11Data> pData)
+    {
+        DisplayEvent aEvent = Make(eKind);
+        aEvent.aPos = Point(nX, nY);
+        aEvent.pOffer = AsOffer(std::move(pData));
+        bool bAccepted = false;
+        aEvent.pAccepted = &bAccepted;
+        rBackend.Report(aEvent);
+        return bAccepted;
+    }
+
     DisplayEvent Make(DisplayEventKind eKind) const
     {
         DisplayEvent aEvent;
@@ -262,6 +320,16 @@ bool X11Backend::WaitForEvents(int32_t nTimeoutMs)
 void X11Backend::WakeUp()
 {
     mpDisplay->WakeUp();
+}
+
+void X11Backend::SetClipboard(std::shared_ptr<DataOffer> pOffer)
+{
+    mpDisplay->SetClipboard(pOffer ? std::make_shared<OfferAsX11Data>(std::move(pOffer)) : nullptr);
+}
+
+std::shared_ptr<DataOffer> X11Backend::GetClipboard()
+{
+    return AsOffer(mpDisplay->GetClipboard());
 }
 
 uint32_t X11Backend::GetShellWindowId(FrameId nFrame) const

@@ -31,6 +31,8 @@ public:
                  const Rectangle& rArea) override;
     bool WaitForEvents(int32_t nTimeoutMs) override;
     void WakeUp() override;
+    void SetClipboard(std::shared_ptr<DataOffer> pOffer) override;
+    std::shared_ptr<DataOffer> GetClipboard() override;
 
     // For tests and the tools they drive: the server's ids of a frame's shell and of the
     // drawing area inside it (0 for an unknown frame), whether it is on screen and drawn, and a

@@ -1,4 +1,6 @@
 #include "x11display.hxx"
+#include "x11drop.hxx"
+#include "x11selection.hxx"
 
 #include <Xm/Xm.h>
 #include <Xm/DrawingA.h>
@@ -152,6 +154,8 @@ struct X11DisplayImpl
     std::map<uint32_t, std::unique_ptr<X11Frame>> aFrames;
     std::vector<std::unique_ptr<X11Frame>> aDead;
     std::vector<char> aConverted;
+    std::unique_ptr<X11Selections> pSelections;
+    std::unique_ptr<X11DropTarget> pDrop;
 
     X11Frame* Find(uint32_t nFrame) const
     {
@@ -307,11 +311,34 @@ void OnShellEvent(Widget pShell, XtPointer pClient, XEvent* pEvent, Boolean*)
     }
 }
 
+void OnShellMessage(Widget pShell, XtPointer pClient, XEvent* pEvent, Boolean*)
+{
+    auto* pFrame = static_cast<X11Frame*>(pClient);
+    if (pFrame->bDead || pFrame->bLost || pEvent->type != ClientMessage)
+        return;
+    pFrame->pOwner->pDrop->HandleMessage(*pEvent, XtWindow(pShell), XtWindow(pFrame->pArea), *pFrame->pSink);
+}
+
 void OnDeleteWindow(Widget, XtPointer pClient, XtPointer)
 {
     auto* pFrame = static_cast<X11Frame*>(pClient);
     if (!pFrame->bDead && !pFrame->bLost)
         pFrame->pSink->FrameCloseRequest();
+}
+
+// Selection traffic goes to windows that are no widgets: Xt would drop it, so it is taken
+// before Xt's own dispatch.
+std::map<Display*, X11DisplayImpl*> aDisplays;
+const int aSelectionEventTypes[] = { SelectionRequest, SelectionClear, SelectionNotify, PropertyNotify };
+XtEventDispatchProc aXtDispatchers[LASTEvent] = {};
+
+Boolean DispatchSelectionEvent(XEvent* pEvent)
+{
+    auto it = aDisplays.find(pEvent->xany.display);
+    if (it != aDisplays.end() && it->second->pSelections && it->second->pSelections->HandleEvent(*pEvent))
+        return True;
+    XtEventDispatchProc pXt = aXtDispatchers[pEvent->type];
+    return pXt ? pXt(pEvent) : False;
 }
 
 } // namespace
@@ -363,6 +390,11 @@ std::unique_ptr<X11Display> X11Display::Open(const char* pDisplayName)
     pImpl->nDeleteAtom = XmInternAtom(pDisplay, const_cast<char*>("WM_DELETE_WINDOW"), False);
     if (pipe2(pImpl->aWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         pImpl->aWakePipe[0] = pImpl->aWakePipe[1] = -1;
+    pImpl->pSelections = std::make_unique<X11Selections>(pDisplay);
+    pImpl->pDrop = std::make_unique<X11DropTarget>(pDisplay, *pImpl->pSelections);
+    aDisplays[pDisplay] = pImpl.get();
+    for (int nType : aSelectionEventTypes)
+        aXtDispatchers[nType] = XtSetEventDispatcher(pDisplay, nType, DispatchSelectionEvent);
 
     std::unique_ptr<X11Display> pResult(new X11Display);
     pResult->mpImpl = std::move(pImpl);
@@ -378,6 +410,9 @@ X11Display::~X11Display()
         if (!rEntry.second->bDead)
             XtDestroyWidget(rEntry.second->pShell);
     XFreeGC(mpImpl->pDisplay, mpImpl->pGC);
+    mpImpl->pDrop.reset();
+    mpImpl->pSelections.reset();
+    aDisplays.erase(mpImpl->pDisplay);
     for (int nFd : mpImpl->aWakePipe)
         if (nFd >= 0)
             close(nFd);
@@ -421,10 +456,12 @@ uint32_t X11Display::CreateFrame(X11FrameSink* pSink, const char* pTitle, int32_
                       ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask,
                       False, OnInput, pRaw);
     XtAddEventHandler(pFrame->pShell, StructureNotifyMask, False, OnShellEvent, pRaw);
+    XtAddEventHandler(pFrame->pShell, NoEventMask, True, OnShellMessage, pRaw);
     XmAddWMProtocolCallback(pFrame->pShell, mpImpl->nDeleteAtom, OnDeleteWindow, pRaw);
     XtRealizeWidget(pFrame->pShell);
     // The raster paints every pixel: a background the server fills first would only flicker.
     XSetWindowBackgroundPixmap(mpImpl->pDisplay, XtWindow(pFrame->pArea), None);
+    mpImpl->pDrop->MakeAware(XtWindow(pFrame->pShell));
 
     uint32_t nId = pFrame->nId;
     mpImpl->aFrames.emplace(nId, std::move(pFrame));
@@ -438,6 +475,7 @@ void X11Display::DestroyFrame(uint32_t nFrame)
         return;
     X11Frame* pFrame = it->second.get();
     pFrame->bDead = true;
+    mpImpl->pDrop->Forget(XtWindow(pFrame->pShell));
     XtDestroyWidget(pFrame->pShell);
     // Xt may still be dispatching to this frame's widgets: free it after the dispatch.
     mpImpl->aDead.push_back(std::move(it->second));
@@ -641,4 +679,14 @@ bool X11Display::IsFrameExposed(uint32_t nFrame) const
 {
     X11Frame* pFrame = mpImpl->Find(nFrame);
     return mpImpl->Usable(pFrame) && pFrame->bMapped && pFrame->bExposed;
+}
+
+void X11Display::SetClipboard(std::shared_ptr<X11Data> pOffer)
+{
+    mpImpl->pSelections->SetClipboard(std::move(pOffer));
+}
+
+std::shared_ptr<X11Data> X11Display::GetClipboard()
+{
+    return mpImpl->pSelections->GetClipboard();
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+class X11Data;
+
 // What the server tells about a frame, already in the frame's raster coordinates.
 class X11FrameSink
 {
@@ -28,6 +30,11 @@ public:
     virtual void FrameCloseRequest() = 0;
     // The window's size changed from outside (a window manager, the user).
     virtual void FrameResized(int32_t nWidth, int32_t nHeight) = 0;
+    // Another program drags data over the window (x11drop.hxx): whether a drop at (nX, nY)
+    // would be taken; the drag left; the drop, and whether it was taken.
+    virtual bool FrameDragOver(int32_t /*nX*/, int32_t /*nY*/, std::shared_ptr<X11Data> /*pData*/) { return false; }
+    virtual void FrameDragLeave() {}
+    virtual bool FrameDrop(int32_t /*nX*/, int32_t /*nY*/, std::shared_ptr<X11Data> /*pData*/) { return false; }
 };
 
 constexpr uint16_t X11_MOD_SHIFT = 0x0001;
@@ -72,6 +79,9 @@ public:
     void WakeUp();
     // Sends what is buffered and waits until the server has done it.
     void Sync();
+    // The CLIPBOARD selection (see x11selection.hxx).
+    void SetClipboard(std::shared_ptr<X11Data> pOffer);
+    std::shared_ptr<X11Data> GetClipboard();
     // The server's ids, for tests and for the tools they drive.
     uint32_t GetShellWindowId(uint32_t nFrame) const;
     uint32_t GetAreaWindowId(uint32_t nFrame) const;

@@ -1,29 +1,45 @@
-// Configuration files and URLs come from outside: neither may crash or loop on any input.
+// Configuration files and URLs come from outside: neither may crash or loop on any input, and
+// a configuration written back reads as the one that was written.
+//
+// The configuration reads only files: its file lies in a memory folder, so that writing it
+// back (a flush to disk and a rename) costs a run little.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include <tulk/config.hxx>
-#include <tulk/stream.hxx>
 #include <tulk/urlobj.hxx>
 #include <tulk/wildcard.hxx>
 
+#include "fuzzdir.hxx"
+
+namespace
+{
+// Every group with its keys, in order, as one text.
+std::string Contents(Config& rConfig)
+{
+    std::string aText;
+    for (uint16_t g = 0; g < rConfig.GetGroupCount(); ++g)
+    {
+        const String aGroup = rConfig.GetGroupName(g);
+        aText.append("[").append(aGroup.GetStr(), aGroup.Len()).append("]\n");
+        rConfig.SetGroup(aGroup);
+        for (uint16_t k = 0; k < rConfig.GetKeyCount(); ++k)
+        {
+            const String aKey = rConfig.GetKeyName(k);
+            const String aValue = rConfig.ReadKey(k);
+            aText.append(aKey.GetStr(), aKey.Len()).append("=").append(aValue.GetStr(), aValue.Len()).append("\n");
+        }
+    }
+    return aText;
+}
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    static std::string aFile = [] {
-        char aName[] = "/tmp/tulkfuzz.XXXXXX";
-        int nFd = mkstemp(aName);
-        if (nFd >= 0)
-            close(nFd);
-        std::atexit([] { unlink(aFile.c_str()); });
-        return std::string(aName);
-    }();
-    {
-        QelFileStream aOut(String(aFile.c_str()), 0x80A);
-        aOut.Write(pData, static_cast<uint32_t>(nSize));
-    }
+    static const std::string aFile = FuzzDir() + "/fuzz.cfg";
+    FuzzWriteFile(aFile, pData, nSize);
+    std::string aWritten;
     {
         Config aConfig{String(aFile.c_str())};
         for (uint16_t g = 0; g < aConfig.GetGroupCount(); ++g)
@@ -32,8 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
             for (uint16_t k = 0; k < aConfig.GetKeyCount(); ++k)
                 aConfig.WriteKey(aConfig.GetKeyName(k), aConfig.ReadKey(k));
         }
+        aConfig.SetGroup(String());
         aConfig.WriteKey("fuzz", "x");
-        aConfig.Flush();
+        aWritten = Contents(aConfig);
+        if (!aConfig.Flush())
+            std::abort();
+    }
+    {
+        Config aConfig{String(aFile.c_str())};
+        if (Contents(aConfig) != aWritten)
+            std::abort();
     }
     uint16_t nLen = static_cast<uint16_t>(nSize > STRING_MAXLEN ? STRING_MAXLEN : nSize);
     String aText(reinterpret_cast<const char*>(pData), nLen);

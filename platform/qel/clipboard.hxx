@@ -1,0 +1,35 @@
+#ifndef QEL_CLIPBOARD_HXX
+#define QEL_CLIPBOARD_HXX
+
+// The clipboard, shared with the display's other programs (the X CLIPBOARD selection); with
+// no display it lives in this process. Formats are those of qel/exchange.hxx: a bitmap
+// (FORMAT_BITMAP) travels as PNG.
+//
+//   if (Clipboard::HasFormat(FORMAT_BITMAP))
+//   {
+//       Bitmap aBmp;
+//       if (Clipboard::PasteBitmap(aBmp))
+//           ...aBmp holds the picture...
+//   }
+//
+// What is pasted comes from another program: it is read up to a bound and decoded with
+// checks (qel/pngio.hxx), and anything it refuses leaves the caller's object unchanged with
+// the answer false. HasFormat only says what is offered: a paste of an offered format may
+// still fail. Copy... replaces the clipboard's content; this process then answers other
+// programs' requests for it while it runs.
+
+#include <cstdint>
+
+class Bitmap;
+
+class Clipboard
+{
+public:
+    static bool HasFormat(uint32_t nFormat);
+    static bool PasteBitmap(Bitmap& rBitmap);
+    static bool CopyBitmap(const Bitmap& rBitmap);
+    // Empties the clipboard when this process holds it.
+    static void Clear();
+};
+
+#endif
