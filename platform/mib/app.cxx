@@ -121,6 +121,8 @@ MibApplication::MibApplication(const char* pName) : aDispatcher(*this)
     aStateTimer.SetTimeoutHdl(LINK(this, MibApplication, StateHdl));
     aClockTimer.SetTimeout(1000);
     aClockTimer.SetTimeoutHdl(LINK(this, MibApplication, ClockHdl));
+    aOpenTimer.SetTimeout(0);
+    aOpenTimer.SetTimeoutHdl(LINK(this, MibApplication, OpenLaterHdl));
 }
 
 MibApplication::~MibApplication() = default;
@@ -208,6 +210,8 @@ void MibApplication::Main(int nArgc, char** ppArgv)
     // Whatever is still open goes now, while the libraries its code lives in are loaded.
     aClockTimer.Stop();
     aStateTimer.Stop();
+    aOpenTimer.Stop();
+    aToOpen.clear();
     pActiveFrame = nullptr;
     aFrames.clear();
     aStatusControls.clear();
@@ -628,6 +632,22 @@ void MibApplication::BuildObjectBars()
 IMPLEMENT_LINK(MibApplication, StateHdl, Timer*, /*pTimer*/)
 {
     UpdateState();
+    return 0;
+}
+
+void MibApplication::OpenDocumentsLater(const std::vector<String>& rPaths)
+{
+    aToOpen.insert(aToOpen.end(), rPaths.begin(), rPaths.end());
+    if (!aToOpen.empty())
+        aOpenTimer.Start();
+}
+
+IMPLEMENT_LINK(MibApplication, OpenLaterHdl, Timer*, /*pTimer*/)
+{
+    std::vector<String> aNow;
+    aNow.swap(aToOpen);
+    for (const String& rPath : aNow)
+        OpenDocument(rPath);
     return 0;
 }
 

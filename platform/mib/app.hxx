@@ -107,6 +107,9 @@ public:
     ErrCode OpenDocument(const String& rPath, const MibFilter* pFilter = nullptr);
     // A new empty document of the factory.
     MibObjectShell* NewDocument(const MibObjectFactory& rFactory);
+    // Opens the files from the loop once it runs again (drops: their messages must not show
+    // while the display is still delivering the drop).
+    void OpenDocumentsLater(const std::vector<String>& rPaths);
     // Saves with the document's own file and filter, or asks for them (bAskName) through the
     // file dialog. Answers whether the document was written.
     bool SaveDocument(MibObjectShell& rShell, bool bAskName);
@@ -132,6 +135,7 @@ public:
 private:
     DECLARE_LINK(StateHdl, Timer*);
     DECLARE_LINK(ClockHdl, Timer*);
+    DECLARE_LINK(OpenLaterHdl, Timer*);
     MibDocumentFrame* FindFrame(MibObjectShell* pShell) const;
     void BuildObjectBars();
     void DestroyFrame(MibDocumentFrame* pFrame);
@@ -148,6 +152,8 @@ private:
     std::vector<String> aArgs;
     Timer aStateTimer;
     AutoTimer aClockTimer;
+    Timer aOpenTimer;
+    std::vector<String> aToOpen;
     bool bInMain = false;
 };
 

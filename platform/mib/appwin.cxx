@@ -3,6 +3,8 @@
 #include <mib/app.hxx>
 #include <mib/mibres.hxx>
 #include <mib/objsh.hxx>
+#include <qel/dragdrop.hxx>
+#include <qel/exchange.hxx>
 #include <qel/status.hxx>
 
 namespace
@@ -212,4 +214,26 @@ bool MibApplicationWindow::Close()
     if (MibApplication* pApp = MibApplication::Get())
         pApp->GetDispatcher()->Execute(MIB_SID_QUITAPP, 0, MIB_CALLMODE_ASYNCHRON, nullptr);
     return false;
+}
+
+bool MibApplicationWindow::QueryDrop(DropEvent& /*rEvent*/)
+{
+    return DragServer::HasFormat(0, FORMAT_FILE);
+}
+
+bool MibApplicationWindow::Drop(const DropEvent& /*rEvent*/)
+{
+    MibApplication* pApp = MibApplication::Get();
+    if (!pApp || !DragServer::HasFormat(0, FORMAT_FILE))
+        return false;
+    // The paths are only opened as documents, never run.
+    std::vector<String> aPaths;
+    for (uint16_t n = 0; n < DragServer::GetItemCount(); ++n)
+    {
+        const String aPath = DragServer::PasteFile(n);
+        if (aPath.Len())
+            aPaths.push_back(aPath);
+    }
+    pApp->OpenDocumentsLater(aPaths);
+    return !aPaths.empty();
 }

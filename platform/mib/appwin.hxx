@@ -69,6 +69,9 @@ public:
     void Resize() override;
     void Paint(const Rectangle& rRect) override;
     bool Close() override;
+    // Dropped files (a file list, format 5) open as documents, as the command line's do.
+    bool QueryDrop(DropEvent& rEvent) override;
+    bool Drop(const DropEvent& rEvent) override;
 
 private:
     DECLARE_LINK(BarClickHdl, PushButton*);
