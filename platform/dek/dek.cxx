@@ -12,12 +12,6 @@ template <class T> MibStatusBarControl* CreateControl(uint16_t nSlotId, StatusBa
 {
     return new T(nSlotId, rBar);
 }
-
-String Text(uint16_t nId, const char* pDefault)
-{
-    ResMgr* pMgr = GetMibResMgr();
-    return pMgr && pMgr->IsAvailable("string", nId) ? String(ResId(nId, pMgr)) : String(pDefault);
-}
 }
 
 DekErrorHandler::~DekErrorHandler() = default;
@@ -29,24 +23,24 @@ bool DekErrorHandler::GetErrorText(ErrCode nError, bool bWriting, String& rText)
     case ERRCODE_NONE:
         return false;
     case STREAM_ERROR_FILENOTFOUND:
-        rText = Text(MIB_STR_ERR_NOTFOUND, "The file does not exist.");
+        rText = GetMibText(MIB_STR_ERR_NOTFOUND, "The file does not exist.");
         break;
     case STREAM_ERROR_ACCESSDENIED:
     case STREAM_ERROR_NOTOPEN:
     case STREAM_ERROR_ISDIRECTORY:
-        rText = bWriting ? Text(MIB_STR_ERR_CANTWRITE, "The file cannot be written.")
-                         : Text(MIB_STR_ERR_CANTREAD, "The file cannot be read.");
+        rText = bWriting ? GetMibText(MIB_STR_ERR_CANTWRITE, "The file cannot be written.")
+                         : GetMibText(MIB_STR_ERR_CANTREAD, "The file cannot be read.");
         break;
     case MIB_ERR_DETECT_UNKNOWN:
-        rText = Text(MIB_STR_ERR_FORMAT, "The file is of no format this program reads.");
+        rText = GetMibText(MIB_STR_ERR_FORMAT, "The file is of no format this program reads.");
         break;
     case MIB_ERR_NO_FACTORY:
     case MIB_ERR_NO_DOCUMENT:
-        rText = Text(MIB_STR_ERR_NODOC, "No document could be made.");
+        rText = GetMibText(MIB_STR_ERR_NODOC, "No document could be made.");
         break;
     default:
-        rText = bWriting ? Text(MIB_STR_ERR_CANTWRITE, "The file cannot be written.")
-                         : Text(MIB_STR_ERR_BADDATA, "The data is damaged or of an unknown kind.");
+        rText = bWriting ? GetMibText(MIB_STR_ERR_CANTWRITE, "The file cannot be written.")
+                         : GetMibText(MIB_STR_ERR_BADDATA, "The data is damaged or of an unknown kind.");
         break;
     }
     // The not-found text names the file itself; the message already does.

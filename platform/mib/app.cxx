@@ -23,9 +23,7 @@ ResMgr* GetMibResMgr()
     return pMgr.get();
 }
 
-namespace
-{
-String ResText(uint16_t nId, const char* pDefault)
+String GetMibText(uint16_t nId, const char* pDefault)
 {
     ResMgr* pMgr = GetMibResMgr();
     if (pMgr && pMgr->IsAvailable("string", nId))
@@ -33,7 +31,7 @@ String ResText(uint16_t nId, const char* pDefault)
     return String(pDefault);
 }
 
-String Replace(String aText, const char* pMark, const String& rBy)
+String ReplaceMark(String aText, const char* pMark, const String& rBy)
 {
     const String aMark(pMark);
     const uint16_t nPos = aText.Search(aMark);
@@ -45,6 +43,8 @@ String Replace(String aText, const char* pMark, const String& rBy)
     return aText;
 }
 
+namespace
+{
 void NewHandler()
 {
     MibApplication* pApp = MibApplication::Get();
@@ -417,9 +417,9 @@ void MibApplication::ShowFileError(const String& rPath, ErrCode nError, bool bWr
     const MibErrorHandler* pHandler = MibErrorHandler::GetCurrent();
     if (!pHandler || !pHandler->GetErrorText(nError, bWriting, aReason))
         aReason = String("error ") + String(uint32_t(nError));
-    String aText = ResText(bWriting ? MIB_STR_ERR_SAVE : MIB_STR_ERR_OPEN, "$(FILE): $(ERR)");
-    aText = Replace(aText, "$(FILE)", rPath);
-    aText = Replace(aText, "$(ERR)", aReason);
+    String aText = GetMibText(bWriting ? MIB_STR_ERR_SAVE : MIB_STR_ERR_OPEN, "$(FILE): $(ERR)");
+    aText = ReplaceMark(aText, "$(FILE)", rPath);
+    aText = ReplaceMark(aText, "$(ERR)", aReason);
     ErrorBox(GetAppWindow(), WB_OK, aText).Execute();
 }
 
@@ -475,7 +475,7 @@ MibObjectShell* MibApplication::NewDocument(const MibObjectFactory& rFactory)
     std::unique_ptr<MibObjectShell> pShell(rFactory.CreateObject(MIB_OBJECT_CREATE_STANDARD));
     if (!pShell || !pShell->InitNew())
     {
-        ShowFileError(ResText(MIB_STR_UNTITLED, "Untitled"), MIB_ERR_NO_DOCUMENT, false);
+        ShowFileError(GetMibText(MIB_STR_UNTITLED, "Untitled"), MIB_ERR_NO_DOCUMENT, false);
         return nullptr;
     }
     MibObjectShell* pDoc = pShell.release();
@@ -556,7 +556,7 @@ bool MibApplication::CloseDocument(MibObjectShell& rShell)
     if (rShell.IsModified())
     {
         QueryBox aQuery(GetAppWindow(), WB_YES_NO_CANCEL | WB_DEF_YES,
-                        Replace(ResText(MIB_STR_QUERY_SAVE, "$(FILE) was changed. Save the changes?"), "$(FILE)",
+                        ReplaceMark(GetMibText(MIB_STR_QUERY_SAVE, "$(FILE) was changed. Save the changes?"), "$(FILE)",
                                 rShell.GetTitle()));
         const short nAnswer = aQuery.Execute();
         if (nAnswer == RET_CANCEL || (nAnswer == RET_YES && !SaveDocument(rShell, false)))
@@ -654,5 +654,7 @@ IMPLEMENT_LINK(MibApplication, OpenLaterHdl, Timer*, /*pTimer*/)
 IMPLEMENT_LINK(MibApplication, ClockHdl, Timer*, /*pTimer*/)
 {
     UpdateTimeAndDate();
+    // States can change without the program's doing (another program fills the clipboard).
+    UpdateState();
     return 0;
 }

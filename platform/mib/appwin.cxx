@@ -50,18 +50,12 @@ std::unique_ptr<PopupMenu> MakeMenu(uint16_t nResId)
     }
     return pMenu;
 }
-
-String MenuText(uint16_t nStrId, const char* pDefault)
-{
-    ResMgr* pMgr = GetMibResMgr();
-    return pMgr && pMgr->IsAvailable("string", nStrId) ? String(ResId(nStrId, pMgr)) : String(pDefault);
-}
 }
 
 MibMenuButton::MibMenuButton(Window* pParent, uint16_t nMenuResId, const char* pDefaultText)
     : MenuButton(pParent, WB_NOTABSTOP), pItems(MakeMenu(nMenuResId))
 {
-    SetText(MenuText(nMenuResId == MIB_MENU_FILE ? MIB_STR_MENU_FILE : MIB_STR_MENU_EDIT, pDefaultText));
+    SetText(GetMibText(nMenuResId == MIB_MENU_FILE ? MIB_STR_MENU_FILE : MIB_STR_MENU_EDIT, pDefaultText));
     SetPopupMenu(pItems.get());
 }
 

@@ -8,26 +8,6 @@
 
 namespace
 {
-String ResText(uint16_t nId, const char* pDefault)
-{
-    ResMgr* pMgr = GetMibResMgr();
-    if (pMgr && pMgr->IsAvailable("string", nId))
-        return String(ResId(nId, pMgr));
-    return String(pDefault);
-}
-
-String Replace(String aText, const char* pMark, const String& rBy)
-{
-    const String aMark(pMark);
-    const uint16_t nPos = aText.Search(aMark);
-    if (nPos != STRING_NOTFOUND)
-    {
-        aText.Erase(nPos, aMark.Len());
-        aText.Insert(rBy, nPos);
-    }
-    return aText;
-}
-
 // Names match a filter's wildcards whatever their case: "PHOTO.GIF" is a GIF file.
 bool MatchesFilter(const String& rName, const String& rWildcards)
 {
@@ -47,8 +27,8 @@ MibFileDialog::MibFileDialog(Window* pParent, uint32_t nBits, const MibObjectFac
       aFolder(DirEntry(FSYS_FLAG_CURRENT))
 {
     FreeResource();
-    SetText(IsOpenMode() ? ResText(MIB_STR_TITLE_OPEN, "Open") : ResText(MIB_STR_TITLE_SAVE, "Save As"));
-    aAllFormats = ResText(MIB_STR_ALLFORMATS, "All formats");
+    SetText(IsOpenMode() ? GetMibText(MIB_STR_TITLE_OPEN, "Open") : GetMibText(MIB_STR_TITLE_SAVE, "Save As"));
+    aAllFormats = GetMibText(MIB_STR_ALLFORMATS, "All formats");
     aFilterList.SetSelectHdl(LINK(this, MibFileDialog, FilterListHdl));
     aFolderList.SetDoubleClickHdl(LINK(this, MibFileDialog, FolderDoubleClickHdl));
     aFileList.SetSelectHdl(LINK(this, MibFileDialog, FileSelectHdl));
@@ -216,7 +196,7 @@ bool MibFileDialog::Accept(const String& rName)
     {
         if ((nDialogBits & MIBFILEDLG_MUSTEXIST) && !aStat.IsKind(FSYS_KIND_FILE))
         {
-            ErrorBox(this, WB_OK, Replace(ResText(MIB_STR_ERR_NOTFOUND, "$(FILE) does not exist."), "$(FILE)",
+            ErrorBox(this, WB_OK, ReplaceMark(GetMibText(MIB_STR_ERR_NOTFOUND, "$(FILE) does not exist."), "$(FILE)",
                                           aEntry.GetFull())).Execute();
             return false;
         }
@@ -232,7 +212,7 @@ bool MibFileDialog::Accept(const String& rName)
         if (aStat.GetKind() != FSYS_KIND_NONE)
         {
             QueryBox aQuery(this, WB_YES_NO | WB_DEF_NO,
-                            Replace(ResText(MIB_STR_QUERY_OVERWRITE, "$(FILE) exists. Replace it?"), "$(FILE)",
+                            ReplaceMark(GetMibText(MIB_STR_QUERY_OVERWRITE, "$(FILE) exists. Replace it?"), "$(FILE)",
                                     aEntry.GetFull()));
             if (aQuery.Execute() != RET_YES)
                 return false;

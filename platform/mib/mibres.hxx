@@ -2,6 +2,7 @@
 #define MIB_MIBRES_HXX
 
 #include <cstdint>
+#include <tulk/string.hxx>
 
 class ResMgr;
 
@@ -31,5 +32,10 @@ constexpr uint16_t MIB_MENU_EDIT = 31031;
 // The framework's resource manager (mib312), made on first use and kept for the run; null
 // when the file is missing.
 ResMgr* GetMibResMgr();
+// A string of the framework's resources; pDefault when the file or the string is missing, so
+// that the framework stays usable without its resource file.
+String GetMibText(uint16_t nId, const char* pDefault);
+// The text with the first occurrence of the mark ("$(FILE)") replaced.
+String ReplaceMark(String aText, const char* pMark, const String& rBy);
 
 #endif

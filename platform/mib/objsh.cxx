@@ -112,11 +112,7 @@ void MibObjectShell::SetModified(bool b)
 String MibObjectShell::GetTitle() const
 {
     if (!aFileName.Len())
-    {
-        ResMgr* pMgr = GetMibResMgr();
-        return pMgr && pMgr->IsAvailable("string", MIB_STR_UNTITLED) ? String(ResId(MIB_STR_UNTITLED, pMgr))
-                                                                      : String("Untitled");
-    }
+        return GetMibText(MIB_STR_UNTITLED, "Untitled");
     return DirEntry(aFileName).GetName();
 }
 

@@ -194,3 +194,109 @@ TEST_F(Vimage3OnX, SavedThroughTheFileDialogAndOpenedAgainShowsTheSamePixels)
     ASSERT_NE(nAgain, 0u);
     EXPECT_TRUE(ShowsPicture(nAgain, aExpected, aWhy)) << aWhy;
 }
+
+namespace
+{
+// A picture of its own as a PNG file, and the same as grfimport would give it.
+PnmPicture MakePng(const std::string& rFolder, const std::string& rName)
+{
+    PnmPicture aPicture;
+    aPicture.nWidth = 23;
+    aPicture.nHeight = 17;
+    aPicture.nDepth = 3;
+    std::string aPpm = "P6\n23 17\n255\n";
+    for (uint32_t y = 0; y < 17; ++y)
+        for (uint32_t x = 0; x < 23; ++x)
+            for (uint8_t v : { uint8_t(x * 11), uint8_t(y * 15), uint8_t(200 - x * 3) })
+            {
+                aPicture.aSamples.push_back(v);
+                aPpm.push_back(char(v));
+            }
+    std::ofstream(rFolder + "/" + rName + ".ppm", std::ios::binary) << aPpm;
+    EXPECT_EQ(RunTool({ "pnmtopng", rFolder + "/" + rName + ".ppm" }, "", (rFolder + "/" + rName).c_str()), 0);
+    return aPicture;
+}
+}
+
+TEST_F(Vimage3OnX, APictureOnTheClipboardOfAnotherProgramIsPastedThroughTheWindow)
+{
+    const PnmPicture aPicture = MakePng(aDir.GetPath(), "clip.png");
+    const std::string aGif = Env("VELK_SOURCE_DIR") + "/imagein/gif/tests/data/photo.gif";
+    Start({ aGif });
+    const uint32_t nWindow = FindWindow("VelkImage - photo.gif");
+    ASSERT_NE(nWindow, 0u);
+    const std::string& rDisplay = pServer->GetDisplayName();
+    const pid_t nXclip = StartTool({ "xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i",
+                                     aDir.GetPath() + "/clip.png" }, rDisplay);
+    aStarted.push_back(nXclip);
+    // The Paste button comes on once the program sees the clipboard's picture (within a second).
+    std::string aWhy;
+    for (int i = 0; i < 6; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ASSERT_EQ(RunTool({ "xdotool", "mousemove", "--window", std::to_string(nWindow), "231", "42", "click", "1" }, rDisplay), 0);
+        RgbPicture aShot;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (Screenshot(rDisplay, nWindow, aDir.GetPath(), aShot) && FindIn(aShot, aPicture))
+            break;
+    }
+    EXPECT_TRUE(ShowsPicture(nWindow, aPicture, aWhy)) << aWhy;
+}
+
+TEST_F(Vimage3OnX, APictureOrAFileDraggedFromAnotherProgramIsTaken)
+{
+    const PnmPicture aPicture = MakePng(aDir.GetPath(), "drag.png");
+    const std::string aData = Env("VELK_SOURCE_DIR") + "/imagein/gif/tests/data/";
+    Start({ aData + "photo.gif" });
+    const uint32_t nWindow = FindWindow("VelkImage - photo.gif");
+    ASSERT_NE(nWindow, 0u);
+    const std::string& rDisplay = pServer->GetDisplayName();
+    EXPECT_EQ(RunTool({ XDNDSOURCE_BIN, "--window", std::to_string(nWindow), "--at", "300,300", "--png",
+                        aDir.GetPath() + "/drag.png" }, rDisplay), 0);
+    std::string aWhy;
+    EXPECT_TRUE(ShowsPicture(nWindow, aPicture, aWhy)) << aWhy;
+
+    EXPECT_EQ(RunTool({ XDNDSOURCE_BIN, "--window", std::to_string(nWindow), "--file", aData + "sixteen.gif" }, rDisplay), 0);
+    EXPECT_NE(FindWindow("VelkImage - sixteen.gif"), 0u);
+    const PnmPicture aSixteen = Decode("gifread", aData + "sixteen.gif");
+    EXPECT_TRUE(ShowsPicture(nWindow, aSixteen, aWhy)) << aWhy;
+}
+
+TEST_F(Vimage3OnX, StartedWithoutFilesItAsksForOneAndTheOptionsButtonRunsThePhotoCDDialog)
+{
+    const std::string aData = Env("VELK_SOURCE_DIR") + "/imagein/";
+    const std::string& rDisplay = pServer->GetDisplayName();
+    const std::string aSettings = aDir.GetPath() + "/grfilter.cfg";
+    std::ofstream(aSettings) << "[PCD - Photo CD]\nPCD-IMPORT-RESOLUTION=BASE/4\n";
+    Start({});
+    uint32_t nDialog = FindWindow("^Open$");
+    ASSERT_NE(nDialog, 0u);
+
+    // The file types list: "All formats", then the document filters in order, PhotoCD the
+    // sixth. A click on the list, Home and five steps down choose it as a user would.
+    ASSERT_EQ(RunTool({ "xdotool", "mousemove", "--window", std::to_string(nDialog), "200", "252", "click", "1",
+                        "key", "Home", "Down", "Down", "Down", "Down", "Down" }, rDisplay), 0);
+    // Options: pcdread's resolution dialog; its first choice (Base/16), then OK.
+    ASSERT_EQ(RunTool({ "xdotool", "mousemove", "--window", std::to_string(nDialog), "405", "257", "click", "1" }, rDisplay), 0);
+    const uint32_t nOptions = FindWindow("PhotoCD Import");
+    ASSERT_NE(nOptions, 0u);
+    ASSERT_EQ(RunTool({ "xdotool", "mousemove", "--window", std::to_string(nOptions), "40", "38", "click", "1",
+                        "mousemove", "--window", std::to_string(nOptions), "232", "23", "click", "1" }, rDisplay), 0);
+    bool bStored = false;
+    for (int i = 0; i < 50 && !bStored; ++i)
+    {
+        bStored = ReadText(aSettings).find("PCD-IMPORT-RESOLUTION=BASE/16") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(bStored) << ReadText(aSettings);
+
+    // The name typed into the dialog's name field opens.
+    const std::string aFile = aData + "pcd/tests/data/base16.pcd";
+    ASSERT_EQ(RunTool({ "xdotool", "mousemove", "--window", std::to_string(nDialog), "220", "44", "click", "1",
+                        "type", "--delay", "10", aFile }, rDisplay), 0);
+    ASSERT_EQ(RunTool({ "xdotool", "key", "Return" }, rDisplay), 0);
+    const uint32_t nWindow = FindWindow("VelkImage - base16.pcd");
+    ASSERT_NE(nWindow, 0u);
+    std::string aWhy;
+    EXPECT_TRUE(ShowsPicture(nWindow, Decode("pcdread", aFile), aWhy)) << aWhy;
+}
