@@ -18,13 +18,16 @@ std::string ColorText(const Color& r)
 
 std::string PointText(const Point& p)
 {
-    return "(" + std::to_string(p.X()) + "," + std::to_string(p.Y()) + ")";
+    char aBuf[32];
+    snprintf(aBuf, sizeof aBuf, "(%d,%d)", int(p.X()), int(p.Y()));
+    return aBuf;
 }
 
 std::string RectText(const Rectangle& r)
 {
-    return "(" + std::to_string(r.Left()) + "," + std::to_string(r.Top()) + "," + std::to_string(r.Right()) + "," +
-           std::to_string(r.Bottom()) + ")";
+    char aBuf[64];
+    snprintf(aBuf, sizeof aBuf, "(%d,%d,%d,%d)", int(r.Left()), int(r.Top()), int(r.Right()), int(r.Bottom()));
+    return aBuf;
 }
 
 std::string PolyText(const Polygon& r)
@@ -40,13 +43,6 @@ int32_t Round(double v)
     return int32_t(std::floor(v + 0.5));
 }
 }
-
-struct OutputDevice::Prepared
-{
-    RasterTarget aTarget;
-    std::vector<Rectangle> aClips;   // raster coordinates, not overlapping
-    Rectangle aChanged;
-};
 
 OutputDevice::OutputDevice() = default;
 OutputDevice::~OutputDevice() = default;
@@ -188,259 +184,79 @@ Rectangle OutputDevice::PixelToLogic(const Rectangle& rRect) const
     return Rectangle(PixelToLogic(rRect.TopLeft()), PixelToLogic(rRect.BottomRight()));
 }
 
-// --- raster work -------------------------------------------------------------------------
+// --- drawing: mapped here, drawn by the target -------------------------------------------
 
-bool OutputDevice::Prepare(Prepared& r) const
+DrawState OutputDevice::MakeDrawState() const
 {
-    if (!GetRasterTarget(r.aTarget) || !r.aTarget.pPixels)
-        return false;
-    Rectangle aArea =
-        r.aTarget.aArea.GetIntersection(Rectangle(0, 0, r.aTarget.nWidth - 1, r.aTarget.nHeight - 1));
-    if (aArea.IsEmpty())
-        return false;
-    if (!bClipRegion)
-        r.aClips.push_back(aArea);
-    else
+    DrawState aState;
+    aState.aPen = aPen;
+    aState.aFillInBrush = aFillInBrush;
+    aState.aFont = aFont;
+    aState.aBackground = aBackground;
+    aState.bClip = bClipRegion;
+    if (bClipRegion)
         for (const Rectangle& rClip : aClipRegion.GetRects())
         {
             Rectangle aPix = LogicToPixel(rClip);
             aPix.Justify();
-            aPix.Move(r.aTarget.aOffset.X(), r.aTarget.aOffset.Y());
-            aPix.Intersection(aArea);
             if (!aPix.IsEmpty())
-                r.aClips.push_back(aPix);
+                aState.aClipRects.push_back(aPix);
         }
-    return !r.aClips.empty();
+    return aState;
 }
-
-void OutputDevice::Finish(Prepared& r)
-{
-    if (!r.aChanged.IsEmpty())
-        RasterChanged(r.aChanged);
-}
-
-// Device pixel coordinates in, raster coordinates applied here.
-void OutputDevice::FillPixelRect(Prepared& r, int32_t l, int32_t t, int32_t rt, int32_t b, uint32_t nRGB)
-{
-    Rectangle aRect(l + r.aTarget.aOffset.X(), t + r.aTarget.aOffset.Y(), rt + r.aTarget.aOffset.X(),
-                    b + r.aTarget.aOffset.Y());
-    aRect.Justify();
-    for (const Rectangle& rClip : r.aClips)
-    {
-        Rectangle i = aRect.GetIntersection(rClip);
-        if (i.IsEmpty())
-            continue;
-        for (int32_t y = i.Top(); y <= i.Bottom(); ++y)
-            std::fill_n(r.aTarget.pPixels + size_t(y) * r.aTarget.nWidth + i.Left(), i.GetWidth(), nRGB);
-        r.aChanged.Union(i);
-    }
-}
-
-void OutputDevice::PlotPen(Prepared& r, int32_t x, int32_t y)
-{
-    int32_t w = aPen.GetWidth() > 1 ? aPen.GetWidth() : 1;
-    int32_t l = x - (w - 1) / 2;
-    FillPixelRect(r, l, y - (w - 1) / 2, l + w - 1, y - (w - 1) / 2 + w - 1, aPen.GetColor().GetRGB());
-}
-
-namespace
-{
-// Cuts the segment to the rectangle (Liang-Barsky); false when nothing of it is inside.
-bool ClipSegment(double& x0, double& y0, double& x1, double& y1, const Rectangle& r)
-{
-    double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - r.Left(), r.Right() - x0, y0 - r.Top(), r.Bottom() - y0};
-    for (int i = 0; i < 4; ++i)
-    {
-        if (p[i] == 0)
-        {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy, nx1 = x0 + t1 * dx, ny1 = y0 + t1 * dy;
-    x0 = nx0;
-    y0 = ny0;
-    x1 = nx1;
-    y1 = ny1;
-    return true;
-}
-}
-
-void OutputDevice::RasterLine(Prepared& r, const Point& a, const Point& b)
-{
-    int64_t x0 = a.X(), y0 = a.Y(), x1 = b.X(), y1 = b.Y();
-    // A line reaching far outside the visible area is walked only where it can be seen: cut it
-    // to the area widened by a wide margin (so that lines of ordinary length are walked
-    // exactly as drawn, whatever the clip) and walk on from the rounded cut points.
-    Rectangle aBound;
-    for (const Rectangle& c : r.aClips)
-        aBound.Union(c);
-    int32_t nPad = aPen.GetWidth() + 4096;
-    Rectangle aSee(aBound.Left() - r.aTarget.aOffset.X() - nPad, aBound.Top() - r.aTarget.aOffset.Y() - nPad,
-                   aBound.Right() - r.aTarget.aOffset.X() + nPad, aBound.Bottom() - r.aTarget.aOffset.Y() + nPad);
-    bool bOutside = !aSee.IsInside(a) || !aSee.IsInside(b);
-    if (bOutside)
-    {
-        double fx0 = double(x0), fy0 = double(y0), fx1 = double(x1), fy1 = double(y1);
-        if (!ClipSegment(fx0, fy0, fx1, fy1, aSee))
-            return;
-        x0 = std::llround(fx0);
-        y0 = std::llround(fy0);
-        x1 = std::llround(fx1);
-        y1 = std::llround(fy1);
-    }
-    int64_t dx = std::llabs(x1 - x0), dy = -std::llabs(y1 - y0);
-    int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
-    for (;;)
-    {
-        PlotPen(r, int32_t(x0), int32_t(y0));
-        if (x0 == x1 && y0 == y1)
-            break;
-        int64_t e2 = 2 * err;
-        if (e2 >= dy)
-        {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx)
-        {
-            err += dx;
-            y0 += sy;
-        }
-    }
-}
-
-void OutputDevice::FillPolygonPixels(Prepared& r, const std::vector<Point>& rPts, uint32_t nRGB)
-{
-    if (rPts.size() < 3)
-        return;
-    int32_t nTop = rPts[0].Y(), nBottom = rPts[0].Y();
-    for (const Point& p : rPts)
-    {
-        nTop = std::min(nTop, p.Y());
-        nBottom = std::max(nBottom, p.Y());
-    }
-    // Only the rows that can be seen need scanning.
-    int32_t nMinRow = INT32_MAX, nMaxRow = INT32_MIN;
-    for (const Rectangle& c : r.aClips)
-    {
-        nMinRow = std::min(nMinRow, c.Top() - r.aTarget.aOffset.Y());
-        nMaxRow = std::max(nMaxRow, c.Bottom() - r.aTarget.aOffset.Y());
-    }
-    nTop = std::max(nTop, nMinRow);
-    nBottom = std::min(nBottom, nMaxRow);
-    std::vector<double> aX;
-    for (int32_t y = nTop; y <= nBottom; ++y)
-    {
-        double yc = y + 0.5;
-        aX.clear();
-        for (size_t i = 0; i < rPts.size(); ++i)
-        {
-            const Point& a = rPts[i];
-            const Point& b = rPts[(i + 1) % rPts.size()];
-            if (a.Y() == b.Y())
-                continue;
-            double ya = a.Y(), yb = b.Y();
-            if ((yc >= ya && yc < yb) || (yc >= yb && yc < ya))
-                aX.push_back(a.X() + (yc - ya) * (double(b.X()) - a.X()) / (yb - ya));
-        }
-        std::sort(aX.begin(), aX.end());
-        for (size_t i = 0; i + 1 < aX.size(); i += 2)
-        {
-            int32_t x0 = int32_t(std::ceil(aX[i] - 0.5)), x1 = int32_t(std::ceil(aX[i + 1] - 0.5)) - 1;
-            if (x0 <= x1)
-                FillPixelRect(r, x0, y, x1, y, nRGB);
-        }
-    }
-}
-
-// --- drawing -----------------------------------------------------------------------------
 
 void OutputDevice::DrawPixel(const Point& rPoint, const Color& rColor)
 {
     Log("DrawPixel(" + PointText(rPoint) + "," + ColorText(rColor) + ")");
-    Prepared r;
-    if (!Prepare(r))
-        return;
-    Point p = LogicToPixel(rPoint);
-    FillPixelRect(r, p.X(), p.Y(), p.X(), p.Y(), rColor.GetRGB());
-    Finish(r);
+    if (DrawTarget* pTarget = GetDrawTarget())
+        pTarget->DrawPixel(MakeDrawState(), LogicToPixel(rPoint), rColor);
 }
 
 void OutputDevice::DrawLine(const Point& rStart, const Point& rEnd)
 {
     Log("DrawLine(" + PointText(rStart) + PointText(rEnd) + ")");
-    Prepared r;
-    if (aPen.GetStyle() == PEN_NULL || !Prepare(r))
+    DrawTarget* pTarget = GetDrawTarget();
+    if (aPen.GetStyle() == PEN_NULL || !pTarget)
         return;
-    RasterLine(r, LogicToPixel(rStart), LogicToPixel(rEnd));
-    Finish(r);
+    pTarget->DrawLine(MakeDrawState(), LogicToPixel(rStart), LogicToPixel(rEnd));
 }
 
 void OutputDevice::DrawRect(const Rectangle& rRect, uint16_t nHorzRound, uint16_t nVertRound)
 {
-    Log("DrawRect(" + RectText(rRect) +
-        (nHorzRound || nVertRound ? "," + std::to_string(nHorzRound) + "," + std::to_string(nVertRound) : "") + ")");
-    Prepared r;
-    if (rRect.IsEmpty() || !Prepare(r))
+    char aRound[16] = "";
+    if (nHorzRound || nVertRound)
+        snprintf(aRound, sizeof aRound, ",%u,%u", unsigned(nHorzRound), unsigned(nVertRound));
+    Log("DrawRect(" + RectText(rRect) + aRound + ")");
+    DrawTarget* pTarget = GetDrawTarget();
+    if (rRect.IsEmpty() || !pTarget)
         return;
     Rectangle p = LogicToPixel(rRect);
     p.Justify();
-    if (aFillInBrush.IsFilling())
-        FillPixelRect(r, p.Left(), p.Top(), p.Right(), p.Bottom(), aFillInBrush.GetColor().GetRGB());
-    if (aPen.GetStyle() != PEN_NULL)
-    {
-        RasterLine(r, p.TopLeft(), p.TopRight());
-        RasterLine(r, p.TopRight(), p.BottomRight());
-        RasterLine(r, p.BottomRight(), p.BottomLeft());
-        RasterLine(r, p.BottomLeft(), p.TopLeft());
-    }
-    Finish(r);
+    pTarget->DrawRect(MakeDrawState(), p);
 }
 
 void OutputDevice::DrawPolygon(const Polygon& rPoly)
 {
     Log("DrawPolygon(" + PolyText(rPoly) + ")");
-    Prepared r;
-    if (rPoly.GetSize() == 0 || !Prepare(r))
+    DrawTarget* pTarget = GetDrawTarget();
+    if (rPoly.GetSize() == 0 || !pTarget)
         return;
     std::vector<Point> aPts;
     for (uint16_t i = 0; i < rPoly.GetSize(); ++i)
         aPts.push_back(LogicToPixel(rPoly[i]));
-    if (aFillInBrush.IsFilling())
-        FillPolygonPixels(r, aPts, aFillInBrush.GetColor().GetRGB());
-    if (aPen.GetStyle() != PEN_NULL)
-        for (size_t i = 0; i < aPts.size(); ++i)
-            RasterLine(r, aPts[i], aPts[(i + 1) % aPts.size()]);
-    Finish(r);
+    pTarget->DrawPolygon(MakeDrawState(), aPts);
 }
 
 void OutputDevice::DrawPolyLine(const Polygon& rPoly)
 {
     Log("DrawPolyLine(" + PolyText(rPoly) + ")");
-    Prepared r;
-    if (rPoly.GetSize() == 0 || aPen.GetStyle() == PEN_NULL || !Prepare(r))
+    DrawTarget* pTarget = GetDrawTarget();
+    if (rPoly.GetSize() == 0 || aPen.GetStyle() == PEN_NULL || !pTarget)
         return;
-    Point aLast = LogicToPixel(rPoly[0]);
-    if (rPoly.GetSize() == 1)
-        RasterLine(r, aLast, aLast);
-    for (uint16_t i = 1; i < rPoly.GetSize(); ++i)
-    {
-        Point aNext = LogicToPixel(rPoly[i]);
-        RasterLine(r, aLast, aNext);
-        aLast = aNext;
-    }
-    Finish(r);
+    std::vector<Point> aPts;
+    for (uint16_t i = 0; i < rPoly.GetSize(); ++i)
+        aPts.push_back(LogicToPixel(rPoly[i]));
+    pTarget->DrawPolyLine(MakeDrawState(), aPts);
 }
 
 namespace
@@ -457,29 +273,10 @@ void Clamp(const String& rText, uint16_t& rIndex, uint16_t& rLen)
 void OutputDevice::DrawText(const Point& rPos, const String& rText, uint16_t nIndex, uint16_t nLen)
 {
     Clamp(rText, nIndex, nLen);
-    Log("DrawText(" + PointText(rPos) + ",\"" + std::string(rText.GetStr() + nIndex, nLen) + "\")");
-    Prepared r;
-    if (!Prepare(r))
-        return;
-    Point p = LogicToPixel(rPos);
-    const char* pText = rText.GetStr() + nIndex;
-    if (!aFont.IsTransparent())
-    {
-        Size aBox = TextEngine::Measure(aFont, pText, nLen);
-        if (aBox.Width() > 0)
-            FillPixelRect(r, p.X(), p.Y(), p.X() + aBox.Width() - 1, p.Y() + aBox.Height() - 1,
-                          aFont.GetFillColor().GetRGB());
-    }
-    Size aBox = TextEngine::Measure(aFont, pText, nLen);
-    int32_t x = p.X() + r.aTarget.aOffset.X(), y = p.Y() + r.aTarget.aOffset.Y();
-    for (const Rectangle& rClip : r.aClips)
-    {
-        TextEngine::Draw(aFont, pText, nLen, x, y, r.aTarget.pPixels, r.aTarget.nWidth, r.aTarget.nHeight, rClip);
-        // Glyphs may reach a little outside their box (italics, accents).
-        Rectangle aTouched(Point(x - 2, y - 2), Size(aBox.Width() + 6, aBox.Height() + 4));
-        r.aChanged.Union(aTouched.GetIntersection(rClip));
-    }
-    Finish(r);
+    std::string aText(rText.GetStr() + nIndex, nLen);
+    Log("DrawText(" + PointText(rPos) + ",\"" + aText + "\")");
+    if (DrawTarget* pTarget = GetDrawTarget())
+        pTarget->DrawText(MakeDrawState(), LogicToPixel(rPos), aText);
 }
 
 Size OutputDevice::GetTextSize(const String& rText, uint16_t nIndex, uint16_t nLen) const
@@ -502,25 +299,10 @@ void OutputDevice::DrawBitmap(const Point& rPos, const Bitmap& rBitmap)
 {
     Log("DrawBitmap(" + PointText(rPos) + "," + std::to_string(rBitmap.GetWidth()) + "x" +
         std::to_string(rBitmap.GetHeight()) + ")");
-    Prepared r;
-    if (rBitmap.IsEmpty() || !Prepare(r))
+    DrawTarget* pTarget = GetDrawTarget();
+    if (rBitmap.IsEmpty() || !pTarget)
         return;
-    Point p = LogicToPixel(rPos);
-    Rectangle aDest(Point(p.X() + r.aTarget.aOffset.X(), p.Y() + r.aTarget.aOffset.Y()), rBitmap.GetSizePixel());
-    for (const Rectangle& rClip : r.aClips)
-    {
-        Rectangle i = aDest.GetIntersection(rClip);
-        if (i.IsEmpty())
-            continue;
-        for (int32_t y = i.Top(); y <= i.Bottom(); ++y)
-        {
-            uint32_t* pRow = r.aTarget.pPixels + size_t(y) * r.aTarget.nWidth;
-            for (int32_t x = i.Left(); x <= i.Right(); ++x)
-                pRow[x] = rBitmap.GetPixelRGB(uint32_t(x - aDest.Left()), uint32_t(y - aDest.Top()));
-        }
-        r.aChanged.Union(i);
-    }
-    Finish(r);
+    pTarget->DrawBitmap(MakeDrawState(), LogicToPixel(rPos), rBitmap.GetSizePixel(), rBitmap);
 }
 
 void OutputDevice::DrawBitmap(const Point& rPos, const Size& rSize, const Bitmap& rBitmap)
@@ -528,23 +310,13 @@ void OutputDevice::DrawBitmap(const Point& rPos, const Size& rSize, const Bitmap
     Log("DrawBitmap(" + PointText(rPos) + ",(" + std::to_string(rSize.Width()) + "," +
         std::to_string(rSize.Height()) + ")," + std::to_string(rBitmap.GetWidth()) + "x" +
         std::to_string(rBitmap.GetHeight()) + ")");
-    Prepared r;
-    if (rBitmap.IsEmpty() || !Prepare(r))
+    DrawTarget* pTarget = GetDrawTarget();
+    if (rBitmap.IsEmpty() || !pTarget)
         return;
-    Point p = LogicToPixel(rPos);
     Size s = LogicToPixel(rSize);
     if (s.Width() <= 0 || s.Height() <= 0)
         return;
-    for (int32_t y = 0; y < s.Height(); ++y)
-    {
-        uint32_t sy = uint32_t(int64_t(y) * rBitmap.GetHeight() / s.Height());
-        for (int32_t x = 0; x < s.Width(); ++x)
-        {
-            uint32_t sx = uint32_t(int64_t(x) * rBitmap.GetWidth() / s.Width());
-            FillPixelRect(r, p.X() + x, p.Y() + y, p.X() + x, p.Y() + y, rBitmap.GetPixelRGB(sx, sy));
-        }
-    }
-    Finish(r);
+    pTarget->DrawBitmap(MakeDrawState(), LogicToPixel(rPos), s, rBitmap);
 }
 
 Bitmap OutputDevice::GetBitmap(const Point& rPos, const Size& rSize) const
@@ -569,13 +341,6 @@ Bitmap OutputDevice::GetBitmap(const Point& rPos, const Size& rSize) const
 void OutputDevice::Erase()
 {
     Log("Erase()");
-    Prepared r;
-    if (!Prepare(r))
-        return;
-    if (aBackground.IsFilling())
-    {
-        Size s = GetOutputSizePixel();
-        FillPixelRect(r, 0, 0, s.Width() - 1, s.Height() - 1, aBackground.GetColor().GetRGB());
-    }
-    Finish(r);
+    if (DrawTarget* pTarget = GetDrawTarget())
+        pTarget->Erase(MakeDrawState(), GetOutputSizePixel());
 }

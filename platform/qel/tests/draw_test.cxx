@@ -260,3 +260,97 @@ TEST(Draw, InvalidateUpdateAndUpdateMode)
     }
     SetDisplayBackend(nullptr);
 }
+
+namespace
+{
+// Keeps what reaches the target, as device pixels, and passes every call on.
+class PassOnTarget : public DrawTarget
+{
+public:
+    explicit PassOnTarget(DrawTarget* pNext) : pNext(pNext) {}
+    std::vector<std::string> aCalls;
+    void DrawPixel(const DrawState& s, const Point& p, const Color& c) override
+    {
+        Note("Pixel", p, s);
+        pNext->DrawPixel(s, p, c);
+    }
+    void DrawLine(const DrawState& s, const Point& a, const Point& b) override
+    {
+        Note("Line", a, s);
+        pNext->DrawLine(s, a, b);
+    }
+    void DrawRect(const DrawState& s, const Rectangle& r) override
+    {
+        Note("Rect", r.TopLeft(), s);
+        Note("Rect", r.BottomRight(), s);
+        pNext->DrawRect(s, r);
+    }
+    void DrawPolygon(const DrawState& s, const std::vector<Point>& v) override
+    {
+        Note("Polygon", v.at(0), s);
+        pNext->DrawPolygon(s, v);
+    }
+    void DrawPolyLine(const DrawState& s, const std::vector<Point>& v) override
+    {
+        Note("PolyLine", v.at(0), s);
+        pNext->DrawPolyLine(s, v);
+    }
+    void DrawText(const DrawState& s, const Point& p, const std::string& t) override
+    {
+        Note("Text " + t, p, s);
+        pNext->DrawText(s, p, t);
+    }
+    void DrawBitmap(const DrawState& s, const Point& p, const Size& z, const Bitmap& b) override
+    {
+        Note("Bitmap", p, s);
+        pNext->DrawBitmap(s, p, z, b);
+    }
+    void Erase(const DrawState& s, const Size& z) override
+    {
+        Note("Erase", Point(z.Width(), z.Height()), s);
+        pNext->Erase(s, z);
+    }
+
+private:
+    void Note(const std::string& rWhat, const Point& p, const DrawState& s)
+    {
+        std::string a = rWhat + " " + std::to_string(p.X()) + "," + std::to_string(p.Y());
+        for (const Rectangle& r : s.aClipRects)
+            a += " clip " + std::to_string(r.Left()) + "," + std::to_string(r.Top()) + "," +
+                 std::to_string(r.Right()) + "," + std::to_string(r.Bottom());
+        aCalls.push_back(a);
+    }
+    DrawTarget* pNext;
+};
+}
+
+TEST(Draw, PluggedTargetGetsDevicePixelsAndCanPassCallsOn)
+{
+    VirtualDevice aPlain, aPlugged;
+    for (VirtualDevice* p : {&aPlain, &aPlugged})
+        p->SetOutputSizePixel(Size(60, 40));
+    PassOnTarget aTarget(aPlugged.GetDrawTarget());
+    aPlugged.SetDrawTarget(&aTarget);
+    for (VirtualDevice* p : {&aPlain, &aPlugged})
+    {
+        p->SetMapMode(MapMode(MAP_MM));   // 96 px an inch: 1 mm is 3.78 px
+        p->SetClipRegion(Region(Rectangle(Point(0, 0), Size(10, 5))));
+        p->SetPen(Pen(Color(COL_BLACK)));
+        p->SetFillInBrush(Brush(Color(COL_LIGHTRED)));
+        p->DrawRect(Rectangle(1, 1, 8, 8));
+        p->DrawText(Point(0, 0), String("Ab"));
+        p->SetClipRegion();
+        p->DrawLine(Point(0, 9), Point(15, 9));
+    }
+    EXPECT_EQ(aTarget.aCalls, (std::vector<std::string>{"Rect 4,4 clip 0,0,34,15", "Rect 30,30 clip 0,0,34,15",
+                                                         "Text Ab 0,0 clip 0,0,34,15", "Line 0,34"}));
+    EXPECT_EQ(aPlain.GetPixels(), aPlugged.GetPixels());
+    EXPECT_NE(aPlugged.GetPixelRGB(20, 4), WHITE);
+
+    // Unplugged, drawing reaches the device's own raster again and nothing else.
+    aPlugged.SetDrawTarget(nullptr);
+    aPlugged.SetMapMode(MapMode());
+    aPlugged.DrawPixel(Point(59, 39), Color(COL_LIGHTRED));
+    EXPECT_EQ(aTarget.aCalls.size(), 4u);
+    EXPECT_EQ(aPlugged.GetPixelRGB(59, 39), RED);
+}
