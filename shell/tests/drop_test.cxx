@@ -6,7 +6,9 @@
 #include "yabapp.hxx"
 
 #include <memory>
+#include <mib/appwin.hxx>
 #include <qel/clipboard.hxx>
+#include <qel/menu.hxx>
 #include <qel/displaybackend.hxx>
 #include <qel/dragdrop.hxx>
 #include <qel/exchange.hxx>
@@ -124,6 +126,22 @@ TEST(Vimage3Paste, TheClipboardsBitmapReplacesThePicture)
         aYabApp.UpdateState();
         EXPECT_EQ(aYabApp.GetStatusBar()->GetItemText(30093), String("*"));
         EXPECT_EQ(aYabApp.GetStatusBar()->GetItemText(30082), String(" 9 x 6 Pixel"));
+
+        // Through the Edit menu as the user chooses it: the item is on while the clipboard
+        // holds a bitmap, and the paste runs once the loop runs again.
+        const Bitmap aSecond = Picture(0x001122);
+        ASSERT_TRUE(Clipboard::CopyBitmap(aSecond));
+        bool bItemOn = false;
+        MenuScript::OnPopup([&bItemOn](PopupMenu& rMenu, Window*, const Point&) -> uint16_t {
+            bItemOn = rMenu.IsItemEnabled(5712);
+            return 5712;
+        });
+        MibApplicationWindow* pWindow = aYabApp.GetMibAppWindow();
+        pWindow->GetEditMenu().Click();
+        MenuScript::Clear();
+        EXPECT_TRUE(bItemOn);
+        aYabApp.Reschedule();
+        EXPECT_TRUE(Active()->GetGraphic().GetBitmap().IsEqual(aSecond));
         Clipboard::Clear();
     });
 }
