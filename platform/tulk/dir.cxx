@@ -42,21 +42,37 @@ void Dir::Update()
         mbError = true;
         return;
     }
-    std::vector<String> aNames;
+    // The kind comes from the listing itself where it says it; links and file systems that
+    // don't say are asked with a status (links followed).
+    struct Named
+    {
+        String aName;
+        DirEntryKind nKind;
+    };
+    std::vector<Named> aNames;
     while (struct dirent* pEnt = readdir(pDir))
     {
         String aEntName(pEnt->d_name);
-        if (aMatcher.Matches(aEntName))
-            aNames.push_back(aEntName);
+        if (!aMatcher.Matches(aEntName))
+            continue;
+        DirEntryKind nKind = FSYS_KIND_NONE;
+        switch (pEnt->d_type)
+        {
+        case DT_REG: nKind = FSYS_KIND_FILE; break;
+        case DT_DIR: nKind = FSYS_KIND_DIR; break;
+        case DT_CHR: case DT_BLK: case DT_FIFO: case DT_SOCK: nKind = FSYS_KIND_DEV; break;
+        default: break;
+        }
+        aNames.push_back({aEntName, nKind});
     }
     closedir(pDir);
     std::sort(aNames.begin(), aNames.end(),
-              [](const String& a, const String& b) { return a.Compare(b) == COMPARE_LESS; });
-    for (const String& rName : aNames)
+              [](const Named& a, const Named& b) { return a.aName.Compare(b.aName) == COMPARE_LESS; });
+    for (const Named& rNamed : aNames)
     {
-        DirEntry aEntry = DirEntry::MakeChild(aFolder, rName);
-        FileStat aStat(aEntry);
-        if (aStat.GetKind() & mnKind)
+        DirEntry aEntry = DirEntry::MakeChild(aFolder, rNamed.aName);
+        DirEntryKind nKind = rNamed.nKind != FSYS_KIND_NONE ? rNamed.nKind : FileStat(aEntry).GetKind();
+        if (nKind & mnKind)
             maEntries.push_back(aEntry);
         if (maEntries.size() >= 0xFFFF)
             break;

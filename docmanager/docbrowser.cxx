@@ -1,0 +1,281 @@
+#include "docbrowser.hxx"
+
+#include <cstdlib>
+
+#include <qel/app.hxx>
+#include <qel/gdiobj.hxx>
+#include <qel/intl.hxx>
+#include <qel/mapmode.hxx>
+#include <qel/region.hxx>
+
+#include "docconfig.hxx"
+#include "docmatch.hxx"
+#include "docmgr.hxx"
+#include "docresid.hxx"
+
+namespace
+{
+void Busy(bool bOn)
+{
+    if (Application* pApp = GetpApp())
+        pApp->Wait(bOn);
+}
+
+const International& Intl()
+{
+    static International aDefault;
+    return GetpApp() ? GetpApp()->GetAppInternational() : aDefault;
+}
+
+String DateText(const Date& rDate)
+{
+    return Intl().GetDate(rDate);
+}
+
+String TimeText(const Time& rTime)
+{
+    return Intl().GetTime(rTime, true, false);
+}
+}
+
+DocBrowser::DocBrowser(Window* pParent)
+    : BrowseBox(pParent, WB_BORDER | WB_CLIPCHILDREN, BROWSER_MODE_MULTI)
+{
+}
+
+DocBrowser::~DocBrowser() = default;
+
+DocManager* DocBrowser::GetMgr() const
+{
+    return static_cast<DocManager*>(GetParent());
+}
+
+void DocBrowser::Initialize()
+{
+    MapMode aAppFont(MAP_APPFONT);
+    SetPosPixel(LogicToPixel(Point(6, 60), aAppFont));
+    SetSizePixel(LogicToPixel(Size(305, 134), aAppFont));
+    Font aFont(GetDataWindow().GetFont());
+    aFont.SetWeight(WEIGHT_NORMAL);
+    GetDataWindow().SetFont(aFont);
+    InsertColumns();
+    Show();
+}
+
+long DocBrowser::GetRowCount() const
+{
+    return long(aRows.size());
+}
+
+bool DocBrowser::SeekRow(long nRow)
+{
+    nSeekRow = nRow;
+    return nRow >= 0 && nRow < GetRowCount();
+}
+
+const DocInfo* DocBrowser::GetRow(long nRow) const
+{
+    return nRow >= 0 && nRow < GetRowCount() ? aRows[size_t(nRow)].get() : nullptr;
+}
+
+String DocBrowser::GetFieldString(const DocInfo& rInfo, uint16_t nField) const
+{
+    bool bNeverPrinted = rInfo.aPrintedDate == rInfo.aCreatedDate && rInfo.aPrintedTime == rInfo.aCreatedTime;
+    switch (nField)
+    {
+    case DOCFIELD_SIZE:
+        return String(rInfo.nSize);
+    case DOCFIELD_CREATED_DATE:
+        return DateText(rInfo.aCreatedDate);
+    case DOCFIELD_CREATED_TIME:
+        return TimeText(rInfo.aCreatedTime);
+    case DOCFIELD_MODIFIED_DATE:
+    {
+        String aText = DateText(rInfo.aModifiedDate);
+        return aText == DateText(rInfo.aCreatedDate) ? String("---") : aText;
+    }
+    case DOCFIELD_MODIFIED_TIME:
+    {
+        String aText = TimeText(rInfo.aModifiedTime);
+        return aText == TimeText(rInfo.aCreatedTime) ? String("---") : aText;
+    }
+    case DOCFIELD_PRINTED_DATE:
+        return bNeverPrinted ? String("---") : DateText(rInfo.aPrintedDate);
+    case DOCFIELD_PRINTED_TIME:
+        return bNeverPrinted ? String("---") : TimeText(rInfo.aPrintedTime);
+    case DOCFIELD_PRINTED_BY:
+        return bNeverPrinted ? String("---") : rInfo.aPrintedBy;
+    default:
+        return rInfo.GetText(nField);
+    }
+}
+
+String DocBrowser::GetColumnText(long nRow, uint16_t nField) const
+{
+    const DocInfo* pInfo = GetRow(nRow);
+    return pInfo ? GetFieldString(*pInfo, nField) : String();
+}
+
+void DocBrowser::PaintField(OutputDevice& rDev, const Rectangle& rRect, uint16_t nColumnId) const
+{
+    const DocInfo* pInfo = GetRow(nSeekRow);
+    if (!pInfo)
+        return;
+    String aText = GetFieldString(*pInfo, nColumnId);
+    rDev.SetClipRegion(Region(rRect));
+    Point aPos = rRect.TopLeft();
+    if (nColumnId == DOCFIELD_SIZE)
+        aPos.X() = rRect.Left() + rRect.GetWidth() - GetTextSize(aText, 0, 0xFFFF).Width();
+    rDev.DrawText(aPos, aText);
+    rDev.SetClipRegion();
+}
+
+void DocBrowser::InsertColumns()
+{
+    bool bUpdate = GetUpdateMode();
+    SetUpdateMode(false);
+    RemoveColumns();
+    DocManager* pMgr = GetMgr();
+    if (pMgr->IsSummaryChecked())
+    {
+        InsertDataColumn(DOCFIELD_NAME, String(DocMgrResId(STR_DOC_FIELD_NAME)),
+                         uint32_t(GetSizePixel().Width()), 1);
+        FreezeColumn(DOCFIELD_NAME, true);
+    }
+    else if (const ImplDocConfig* pConfig = pMgr->GetDocConfig())
+    {
+        const DocGroupConfig& rWork = pConfig->GetWork();
+        int32_t nX = GetTextSize(String("X"), 0, 0xFFFF).Width();
+        for (uint16_t i = 0; i < DOC_COLUMNS; i++)
+        {
+            uint16_t nField = rWork.nColumnId[i];
+            String aTitle = GetDocFieldTitle(nField, rWork);
+            uint32_t nWidth = rWork.nColumnWidth[i];
+            if (nWidth == DOC_WIDTH_AUTO)
+            {
+                switch (nField)
+                {
+                case DOCFIELD_SIZE: nWidth = uint32_t(8 * nX); break;
+                case DOCFIELD_NAME: nWidth = uint32_t(10 * nX); break;
+                case DOCFIELD_TITLE: nWidth = uint32_t(15 * nX); break;
+                case DOCFIELD_FOLDER: nWidth = uint32_t(20 * nX); break;
+                default:
+                {
+                    uint16_t nTitle = uint16_t(GetTextSize(aTitle, 0, 0xFFFF).Width() + 10);
+                    nWidth = nTitle < 50 ? 50 : nTitle;
+                }
+                }
+            }
+            InsertDataColumn(nField, aTitle, nWidth, uint16_t(i + 1));
+        }
+        for (uint16_t k = 0; k < rWork.nFrozenColumns && k < DOC_COLUMNS; k++)
+            FreezeColumn(rWork.nColumnId[k], true);
+    }
+    SetUpdateMode(bUpdate);
+    Invalidate();
+}
+
+const DirEntry* DocBrowser::GetFirstDoc()
+{
+    long nRow = FirstSelectedRow(false);
+    const DocInfo* pInfo = GetRow(nRow);
+    if (!pInfo)
+        return nullptr;
+    aAnswer = pInfo->aEntry;
+    aAnswer.ToAbs();
+    return &aAnswer;
+}
+
+const DirEntry* DocBrowser::GetNextDoc()
+{
+    const DocInfo* pInfo = GetRow(NextSelectedRow());
+    if (!pInfo)
+        return nullptr;
+    // Rows hold absolute entries: joined to the current folder they stay themselves.
+    aAnswer = DirEntry(FSYS_FLAG_CURRENT);
+    aAnswer.ToAbs();
+    aAnswer += pInfo->aEntry;
+    return &aAnswer;
+}
+
+void DocBrowser::ClearRows()
+{
+    aRows.clear();
+}
+
+void DocBrowser::CollectFiles(unsigned char bOnlyIfPending)
+{
+    if (bOnlyIfPending && !bCollectPending)
+        return;
+    Busy(true);
+    ClearRows();
+    bool bUpdate = GetUpdateMode();
+    SetUpdateMode(false);
+    RemoveColumns();
+
+    DocManager* pMgr = GetMgr();
+    String aPaths = pMgr->GetStatusText();
+    if (aPaths.Len() == 0)
+        aPaths = pMgr->GetDefPaths();
+    uint16_t nTokens = aPaths.GetTokenCount(';');
+    for (uint16_t i = 0; i < nTokens; i++)
+    {
+        String aToken = aPaths.GetToken(i, ';');
+        String aFolderText = WoutSub(aToken);
+        // An empty or relative entry would name whatever the working folder happens to be.
+        if (aFolderText.Len() == 0 || aFolderText.GetChar(0) != '/')
+            continue;
+        DirEntry aFolder(aFolderText);
+        if (FileStat(aFolder).IsKind(FSYS_KIND_DIR))
+            ReadWriteDocInfos(aFolder, TestSub(aToken));
+    }
+    bCollectPending = false;
+
+    ImplDocConfig& rConfig = *pMgr->GetDocConfig();
+    if (IsFilterActive(rConfig.GetWork()))
+    {
+        size_t nOut = 0;
+        for (size_t i = 0; i < aRows.size(); i++)
+            if (Matches(*aRows[i], rConfig))
+                aRows[nOut++] = std::move(aRows[i]);
+        aRows.resize(nOut);
+    }
+    SortFiles(0);
+    if (!bOnlyIfPending)
+    {
+        Clear();
+        for (long nRow = 0; nRow < GetRowCount(); nRow++)
+            RowInserted(nRow, 1, true);
+    }
+    InsertColumns();
+    SetUpdateMode(bUpdate);
+    Invalidate();
+
+    String aStatus{static_cast<uint32_t>(GetRowCount())};
+    aStatus += String(DocMgrResId(STR_DOC_STATUS_IN));
+    aStatus += aPaths;
+    pMgr->GetStatusLine().SetText(aStatus);
+    Busy(false);
+}
+
+void DocBrowser::SortFiles(unsigned char bRepaint)
+{
+    Busy(true);
+    const DocGroupConfig& rWork = GetMgr()->GetDocConfig()->GetWork();
+    if (rWork.nSortColumnId == DOCFIELD_NONE)
+    {
+        Busy(false);
+        return;
+    }
+    std::vector<DocInfo*> aArray;
+    aArray.reserve(aRows.size());
+    for (auto& pRow : aRows)
+        aArray.push_back(pRow.release());
+    SortDocInfos(aArray, rWork.nSortColumnId, rWork.bSortAscending);
+    aRows.clear();
+    for (DocInfo* pInfo : aArray)
+        aRows.emplace_back(pInfo);
+    if (bRepaint)
+        GetDataWindow().Invalidate();
+    Busy(false);
+}

@@ -1,0 +1,61 @@
+#ifndef DOCMANAGER_DOCBROWSER_HXX
+#define DOCMANAGER_DOCBROWSER_HXX
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <pom/brwbox.hxx>
+#include <tulk/fsys.hxx>
+#include <tulk/string.hxx>
+
+#include "docinfo.hxx"
+
+class DocManager;
+class ImplDocConfig;
+class QelFileStream;
+
+// The document list inside the manager window: one row per collected document.
+class DocBrowser : public BrowseBox
+{
+public:
+    explicit DocBrowser(Window* pParent);
+    ~DocBrowser() override;
+
+    void Initialize();
+    long GetRowCount() const override;
+    bool SeekRow(long nRow) override;
+    void PaintField(OutputDevice& rDev, const Rectangle& rRect, uint16_t nColumnId) const override;
+
+    String GetFieldString(const DocInfo& rInfo, uint16_t nField) const;
+    String GetColumnText(long nRow, uint16_t nField) const;
+    const DocInfo* GetRow(long nRow) const;
+    DocManager* GetMgr() const;
+    void InsertColumns();
+
+    // Collection, filter and sort.
+    void CollectFiles(unsigned char bOnlyIfPending);
+    void SortFiles(unsigned char bRepaint);
+
+    // Reads one folder (given absolute) through its information file, and with bSubDirs its
+    // subfolders, appending the documents to the rows.
+    void ReadWriteDocInfos(const DirEntry& rFolder, unsigned char bSubDirs);
+    void WriteDirFileEntry(QelFileStream& rStream, const DocInfo* pInfo);
+
+    const DirEntry* GetFirstDoc();
+    const DirEntry* GetNextDoc();
+
+private:
+    typedef std::set<std::pair<uint64_t, uint64_t>> VisitedFolders;
+    void ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolders& rVisited);
+    void ClearRows();
+
+    bool bCollectPending = true;
+    long nSeekRow = 0;
+    std::vector<std::unique_ptr<DocInfo>> aRows;
+    DirEntry aAnswer = DirEntry(FSYS_FLAG_CURRENT);
+};
+
+#endif

@@ -1,0 +1,257 @@
+#include "docmgr.hxx"
+
+#include <qel/app.hxx>
+#include <qel/gdiobj.hxx>
+#include <qel/mapmode.hxx>
+#include <qel/menu.hxx>
+#include <qel/system.hxx>
+#include <tulk/config.hxx>
+
+#include "docresid.hxx"
+
+namespace
+{
+String SubMarker()
+{
+    return String(DocMgrResId(STR_DOC_SUBMARKER));
+}
+
+void Busy(bool bOn)
+{
+    if (Application* pApp = GetpApp())
+        pApp->Wait(bOn);
+}
+
+// Commands of the command button and the context menu.
+constexpr uint16_t CMD_DELETE = 20;
+constexpr uint16_t CMD_INFO = 21;
+constexpr uint16_t CMD_COPY = 22;
+constexpr uint16_t CMD_RENAME = 23;
+constexpr uint16_t CMD_PRINTDOCS = 24;
+constexpr uint16_t CMD_PRINTLIST = 25;
+}
+
+unsigned char TestSub(const String& rPath)
+{
+    String aMarker = SubMarker();
+    if (aMarker.Len() == 0 || rPath.Len() < aMarker.Len())
+        return 0;
+    return rPath.Copy(uint16_t(rPath.Len() - aMarker.Len())) == aMarker ? 1 : 0;
+}
+
+String WithSub(const String& rPath)
+{
+    return TestSub(rPath) ? rPath : rPath + SubMarker();
+}
+
+String WoutSub(const String& rPath)
+{
+    if (!TestSub(rPath))
+        return rPath;
+    return rPath.Copy(0, uint16_t(rPath.Len() - SubMarker().Len()));
+}
+
+DocManager::DocManager(Window* pParent, const String& rText, const String& rDefPaths, unsigned char bOpen)
+    : DocManager(pParent, rText, nullptr, rDefPaths, bOpen)
+{
+}
+
+DocManager::DocManager(Window* pParent, Config* pConfig, const String& rDefPaths, unsigned char bOpen)
+    : DocManager(pParent, String(), pConfig, rDefPaths, bOpen)
+{
+}
+
+DocManager::DocManager(Window* pParent, const String& rText, Config* pConfig, const String& rDefPaths,
+                       unsigned char bOpen)
+    : ModalDialog(pParent, DocMgrResId(DLG_DOCMANAGER)),
+      aSectionLabel(this, ResId(90)),
+      aSections(this, ResId(91)),
+      aGroupLabel(this, ResId(92)),
+      aGroups(this, ResId(93)),
+      aSummary(this, ResId(95)),
+      aReadOnly(this, ResId(94)),
+      aOpen(this, ResId(10)),
+      aClose(this, ResId(11)),
+      aCommands(this, ResId(34)),
+      aStatus(this, ResId(20)),
+      pBrowser(std::make_unique<DocBrowser>(this)),
+      aGroupsButton(this, ResId(13)),
+      aPathsButton(this, ResId(14)),
+      aFilterButton(this, ResId(15)),
+      aSortButton(this, ResId(16)),
+      aColumnsButton(this, ResId(17)),
+      aText(rText),
+      pConfigFile(pConfig),
+      bOpenMode(bOpen != 0)
+{
+    Construct(rDefPaths);
+}
+
+void DocManager::Construct(const String& rDefPaths)
+{
+    FreeResource();
+    aDefPaths = rDefPaths;
+    if (aDefPaths == SubMarker())
+        aDefPaths = String();
+    aDirFileName = String(DocMgrResId(STR_DOC_DIRFILE));
+    aDefExtensions = String(DocMgrResId(STR_DOC_DEFEXT));
+}
+
+// The list goes first, while the configuration it reads still exists.
+DocManager::~DocManager()
+{
+    pBrowser.reset();
+    pDocConfig.reset();
+    pOwnConfig.reset();
+}
+
+short DocManager::Execute()
+{
+    if (pDocConfig)
+        CollectFiles();
+    else
+        Init();
+    return ModalDialog::Execute();
+}
+
+void DocManager::Init()
+{
+    if (pDocConfig)
+        return;
+    if (!pConfigFile)
+    {
+        pOwnConfig = std::make_unique<Config>(String("dmgdump.cfg"));
+        pConfigFile = pOwnConfig.get();
+    }
+    pDocConfig = std::make_unique<ImplDocConfig>(pConfigFile, aDefExtensions);
+    pBrowser->Initialize();
+    SetMapMode(MapMode(MAP_APPFONT));
+    Font aFont(GetFont());
+    aFont.SetWeight(WEIGHT_NORMAL);
+    aStatus.SetFont(aFont);
+    if (!bOpenMode)
+        aReadOnly.Hide();
+    aSummary.Check(pDocConfig->IsViewSingle());
+    aOpen.SetText(String(DocMgrResId(bOpenMode ? STR_DOC_OPEN : STR_DOC_SELECT)));
+    FillSectionBox(1);
+    pBrowser->GrabFocus();
+}
+
+const DirEntry* DocManager::GetFirstDoc()
+{
+    return pBrowser->GetFirstDoc();
+}
+
+const DirEntry* DocManager::GetNextDoc()
+{
+    return pBrowser->GetNextDoc();
+}
+
+bool DocManager::IsReadOnly() const
+{
+    return bOpenMode && aReadOnly.IsChecked();
+}
+
+String DocManager::GetConfig() const
+{
+    return pDocConfig ? pDocConfig->Export() : String();
+}
+
+bool DocManager::SetDirFileName(const String& rName)
+{
+    if (rName.Len() == 0 || rName.Search('/') != STRING_NOTFOUND || rName == "." || rName == "..")
+        return false;
+    aDirFileName = rName;
+    return true;
+}
+
+String DocManager::GetStatusText() const
+{
+    return aStatus.GetText();
+}
+
+void DocManager::Command(uint16_t)
+{
+}
+
+void DocManager::WatchControls()
+{
+    long nSelected = pBrowser->GetSelectRowCount();
+    uint16_t nRights = pDocConfig ? pDocConfig->GetAccess() : 0;
+    aOpen.Enable(nSelected >= 1);
+    PopupMenu* pMenu = aCommands.GetPopupMenu();
+    if (!pMenu)
+        return;
+    pMenu->EnableItem(CMD_DELETE, nSelected >= 1 && (nRights & DOC_ACCESS_DELETE));
+    pMenu->EnableItem(CMD_INFO, nSelected == 1);
+    pMenu->EnableItem(CMD_COPY, nSelected >= 1 && (nRights & DOC_ACCESS_COPY));
+    pMenu->EnableItem(CMD_RENAME, nSelected == 1 && (nRights & DOC_ACCESS_RENAME));
+    pMenu->EnableItem(CMD_PRINTDOCS, nSelected >= 1 && bOpenMode && (nRights & DOC_ACCESS_PRINT));
+    pMenu->EnableItem(CMD_PRINTLIST, true);
+}
+
+void DocManager::CollectFiles()
+{
+    const DocGroupConfig& rWork = pDocConfig->GetWork();
+    String aDigit(uint16_t(System::GetGUIType() + 1));
+    String aFolders;
+    uint16_t nPaths = rWork.aPaths.GetTokenCount(';');
+    for (uint16_t i = 0; i < nPaths; i++)
+    {
+        if (i >= rWork.aGuis.Len() || String(rWork.aGuis.GetChar(i)) != aDigit)
+            continue;
+        if (aFolders.Len())
+            aFolders += ';';
+        aFolders += rWork.aPaths.GetToken(i, ';');
+    }
+    aStatus.SetText(aFolders);
+    pBrowser->CollectFiles(0);
+    WatchControls();
+}
+
+void DocManager::FillSectionBox(unsigned char bCollect)
+{
+    Busy(true);
+    aSections.Clear();
+    for (uint16_t k = 0; k < pDocConfig->GetGroupCount(); k++)
+    {
+        const String& rSection = pDocConfig->GetRecord(k + 1)->aSection;
+        if (aSections.GetEntryPos(rSection) == LISTBOX_ENTRY_NOTFOUND)
+            aSections.InsertEntry(rSection, LISTBOX_APPEND);
+    }
+    Busy(false);
+    const DocGroupConfig* pCurrent = pDocConfig->GetRecord(pDocConfig->GetCurGroup());
+    SelectSection(pCurrent ? pCurrent->aSection : pDocConfig->GetWork().aSection, bCollect);
+}
+
+void DocManager::SelectSection(const String& rSection, unsigned char bCollect)
+{
+    aSections.SelectEntry(rSection);
+    Busy(true);
+    aGroups.Clear();
+    uint16_t nFirst = DOC_NO_GROUP;
+    bool bCurrentFound = false;
+    for (uint16_t k = 0; k < pDocConfig->GetGroupCount(); k++)
+    {
+        const DocGroupConfig& rGroup = *pDocConfig->GetRecord(k + 1);
+        if (rGroup.aSection != rSection)
+            continue;
+        aGroups.InsertEntry(rGroup.aGroupName, LISTBOX_APPEND);
+        if (nFirst == DOC_NO_GROUP)
+            nFirst = k;
+        if (pDocConfig->GetCurGroup() == k + 1)
+        {
+            aGroups.SelectEntry(rGroup.aGroupName);
+            bCurrentFound = true;
+        }
+    }
+    if (!bCurrentFound)
+    {
+        aGroups.SelectEntryPos(0);
+        pDocConfig->SetCurGroup(nFirst);
+        bChanged = false;
+    }
+    Busy(false);
+    if (bCollect)
+        CollectFiles();
+}

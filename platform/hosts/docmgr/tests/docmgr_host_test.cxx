@@ -1,0 +1,193 @@
+// docmgr --list over real folders whose files carry shared-metadata extended attributes.
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct Result
+{
+    int nStatus = -1;
+    std::string aOut;
+    std::string aErr;
+};
+
+class DocMgrHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string aTemplate = (fs::temp_directory_path() / "docmgr-host-XXXXXX").string();
+        ASSERT_NE(mkdtemp(aTemplate.data()), nullptr);
+        aDir = aTemplate;
+    }
+    void TearDown() override { fs::remove_all(aDir); }
+
+    void Write(const std::string& rName, const std::string& rBytes)
+    {
+        fs::create_directories(fs::path(aDir + "/" + rName).parent_path());
+        std::ofstream(aDir + "/" + rName, std::ios::binary) << rBytes;
+    }
+    void Attr(const std::string& rName, const char* pKey, const std::string& rValue)
+    {
+        ASSERT_EQ(setxattr((aDir + "/" + rName).c_str(), pKey, rValue.data(), rValue.size(), 0), 0)
+            << "extended attributes are needed on " << aDir;
+    }
+    Result Run(const std::vector<std::string>& rArgs)
+    {
+        std::string aCommand = std::string("cd '") + aDir + "' && '" + DOCMGR_BIN + "'";
+        for (const std::string& r : rArgs)
+            aCommand += " '" + r + "'";
+        aCommand += " 2>'" + aDir + "/stderr'";
+        Result aResult;
+        FILE* pPipe = popen(aCommand.c_str(), "r");
+        char aBuf[4096];
+        size_t n;
+        while ((n = fread(aBuf, 1, sizeof(aBuf), pPipe)) > 0)
+            aResult.aOut.append(aBuf, n);
+        int nStatus = pclose(pPipe);
+        aResult.nStatus = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+        std::ifstream aErr(aDir + "/stderr");
+        std::ostringstream aText;
+        aText << aErr.rdbuf();
+        aResult.aErr = aText.str();
+        fs::remove(aDir + "/stderr");
+        return aResult;
+    }
+    static std::vector<std::string> Lines(const std::string& rText)
+    {
+        std::vector<std::string> aLines;
+        std::istringstream aIn(rText);
+        for (std::string aLine; std::getline(aIn, aLine);)
+            aLines.push_back(aLine);
+        return aLines;
+    }
+    static std::vector<std::string> Cells(const std::string& rLine)
+    {
+        std::vector<std::string> aCells;
+        size_t nStart = 0;
+        for (size_t nTab; (nTab = rLine.find('\t', nStart)) != std::string::npos; nStart = nTab + 1)
+            aCells.push_back(rLine.substr(nStart, nTab - nStart));
+        aCells.push_back(rLine.substr(nStart));
+        return aCells;
+    }
+
+    std::string aDir;
+};
+
+TEST_F(DocMgrHostTest, ListsATreeWithItsAttributes)
+{
+    Write("docs/report.txt", "twelve bytes");
+    Write("docs/notes.md", "n");
+    Write("docs/sub/deep.txt", "deep");
+    Attr("docs/report.txt", "user.dublincore.title", "Quarterly report");
+    Attr("docs/report.txt", "user.dublincore.subject", "Finance");
+    Attr("docs/report.txt", "user.xdg.tags", "q3,budget");
+    Attr("docs/report.txt", "user.xdg.comment", "draft");
+    const std::string aDocs = aDir + "/docs";
+
+    Result a = Run({"--list", "--config", aDir + "/dm.cfg", "docs"});
+    ASSERT_EQ(a.nStatus, 0) << a.aErr;
+    std::vector<std::string> aLines = Lines(a.aOut);
+    ASSERT_EQ(aLines.size(), 3u) << a.aOut;
+    EXPECT_EQ(aLines[2], "2 documents in " + aDocs);
+    std::vector<std::string> aNotes = Cells(aLines[0]), aReport = Cells(aLines[1]);
+    ASSERT_EQ(aReport.size(), 21u) << "the path and the twenty columns";
+    EXPECT_EQ(aNotes[0], aDocs + "/notes.md");
+    EXPECT_EQ(aReport[0], aDocs + "/report.txt");
+    EXPECT_EQ(aReport[1], "report.txt");
+    EXPECT_EQ(aReport[2], "12");
+    EXPECT_EQ(aReport[3], "Quarterly report");
+    EXPECT_EQ(aReport[4], "Finance");
+    EXPECT_EQ(aReport[7], std::string(getpwuid(geteuid())->pw_name));
+    EXPECT_EQ(aReport[11], "---") << "never printed";
+    EXPECT_EQ(aReport[14], "draft");
+    EXPECT_EQ(aReport[15], "q3,budget");
+    EXPECT_EQ(aReport[20], aDocs);
+    // The first start made the default group and said so.
+    EXPECT_NE(a.aErr.find("Standard"), std::string::npos) << a.aErr;
+    EXPECT_TRUE(fs::exists(aDocs + "/.dmginfo"));
+
+    // The second run reads the records, and says nothing.
+    Result b = Run({"--list", "--config", aDir + "/dm.cfg", aDocs});
+    EXPECT_EQ(b.nStatus, 0);
+    EXPECT_EQ(b.aOut, a.aOut);
+    EXPECT_EQ(b.aErr, "");
+}
+
+TEST_F(DocMgrHostTest, ConfigurationDecidesColumnsFilterAndSubfolders)
+{
+    Write("docs/a.txt", "aaaa");
+    Write("docs/b.log", "b");
+    Write("docs/sub/c.txt", "cc");
+    Write("dm.cfg", "[GENERAL]\nACTUALGROUP=1\n[GROUPS]\n0=Texts\n[0]\nGROUPNAME=Texts\nSECTION=S\n"
+                    "FILTERFILES=*.txt\nFILTERFIELD0=65535\nSORTCOLUMNID=2\nSORTORDER=UP\n"
+                    "COLUMNID0=1\nCOLUMNID1=2\nCOLUMNWIDTH0=65535\nCOLUMNWIDTH1=65535\nFROZENCOLUMNS=1\n"
+                    "PATHS=" + aDir + "/docs/**\nGUIS=4\n");
+    Result a = Run({"--list", "--config", aDir + "/dm.cfg", aDir});
+    ASSERT_EQ(a.nStatus, 0) << a.aErr;
+    EXPECT_EQ(a.aOut, aDir + "/docs/sub/c.txt\tc.txt\t2\n" + aDir + "/docs/a.txt\ta.txt\t4\n" +
+                          "2 documents in " + aDir + "/docs/**\n");
+}
+
+TEST_F(DocMgrHostTest, UnreadableAndSpecialFilesAreNoDocuments)
+{
+    Write("docs/ok.txt", "x");
+    ASSERT_EQ(mkfifo((aDir + "/docs/pipe").c_str(), 0600), 0);
+    Result a = Run({"--list", "--config", aDir + "/dm.cfg", aDir + "/docs"});
+    ASSERT_EQ(a.nStatus, 0) << a.aErr;
+    EXPECT_EQ(Lines(a.aOut).size(), 2u) << a.aOut;
+}
+
+TEST_F(DocMgrHostTest, BadArgumentsExitWithAReason)
+{
+    Write("f.txt", "x");
+    const struct
+    {
+        std::vector<std::string> aArgs;
+        const char* pReason;
+    } aCases[] = {
+        {{}, "nothing to do"},
+        {{"--list"}, "no folder"},
+        {{"--list", "missing"}, "not a folder: missing"},
+        {{"--list", "f.txt"}, "not a folder"},
+        {{"--list", "--bogus", "."}, "unknown option --bogus"},
+        {{"--list", "--info-file", "../x", "."}, "plain file name"},
+        {{"--list", "--info-file", "/etc/passwd", "."}, "plain file name"},
+    };
+    for (const auto& r : aCases)
+    {
+        Result a = Run(r.aArgs);
+        EXPECT_EQ(a.nStatus, 1) << r.pReason;
+        EXPECT_EQ(a.aOut, "");
+        EXPECT_EQ(a.aErr.rfind("docmgr: ", 0), 0u) << a.aErr;
+        EXPECT_NE(a.aErr.find(r.pReason), std::string::npos) << a.aErr;
+        EXPECT_EQ(std::count(a.aErr.begin(), a.aErr.end(), '\n'), 1) << a.aErr;
+    }
+}
+
+TEST_F(DocMgrHostTest, OwnConfigurationInTheWorkingFolderAndAnotherInfoFile)
+{
+    Write("docs/a.txt", "x");
+    Result a = Run({"--list", "--info-file", "index.dat", "docs"});
+    ASSERT_EQ(a.nStatus, 0) << a.aErr;
+    EXPECT_TRUE(fs::exists(aDir + "/dmgdump.cfg"));
+    EXPECT_TRUE(fs::exists(aDir + "/docs/index.dat"));
+    EXPECT_FALSE(fs::exists(aDir + "/docs/.dmginfo"));
+}
+}
