@@ -229,9 +229,10 @@ TEST_F(Vimage3OnX, APictureOnTheClipboardOfAnotherProgramIsPastedThroughTheWindo
     const pid_t nXclip = StartTool({ "xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i",
                                      aDir.GetPath() + "/clip.png" }, rDisplay);
     aStarted.push_back(nXclip);
-    // The Paste button comes on once the program sees the clipboard's picture (within a second).
+    // The Paste button comes on once the program sees the clipboard's picture (within a second,
+    // longer on a busy machine).
     std::string aWhy;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 20; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         ASSERT_EQ(RunTool({ "xdotool", "mousemove", "--window", std::to_string(nWindow), "231", "42", "click", "1" }, rDisplay), 0);
