@@ -61,8 +61,9 @@ function(velk_test name)
   endif()
 endfunction()
 
-# A libFuzzer target, built only with -DFUZZ=ON. CORPUS names a folder of seed files;
-# scripts/fuzz runs every target listed in fuzzers.txt for a bounded time.
+# A libFuzzer target, built only with -DFUZZ=ON. CORPUS names a folder of seed files; the
+# target's kept corpus is fuzz/corpus/<name>/. scripts/fuzz runs every target listed in
+# fuzzers.txt for a bounded time, from both.
 function(velk_fuzzer name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT FUZZ)

@@ -96,6 +96,7 @@ RecordGate::Slot* RecordGate::Classify(int fd)
     nUsable = nUsable > 2 * WINDOW_SLACK ? nUsable - WINDOW_SLACK : nUsable / 2;
     rSlot.nLimit = std::min(mnMaxRecord, nUsable);
     rSlot.eKind = Kind::Connection;
+    rSlot.aLast = Now();
     if (maPeek.size() < size_t(nGranted))
         maPeek.resize(size_t(nGranted));
     return &rSlot;
@@ -105,7 +106,7 @@ RecordGate::Slot* RecordGate::Classify(int fd)
 // as long as it holds bytes of a further record, so a record cut off behind a complete one
 // would block it just the same.
 RecordGate::Scan RecordGate::ScanRecords(const uint8_t* pData, size_t nData, uint32_t nLimit,
-                                         size_t& rNeed) const
+                                         size_t& rNeed)
 {
     size_t nStart = 0;
     size_t nOffset = 0;
@@ -135,9 +136,26 @@ RecordGate::Scan RecordGate::ScanRecords(const uint8_t* pData, size_t nData, uin
     }
 }
 
+// A held connection is due when its call is late, one that never brought a call when it has
+// been idle too long.
+bool RecordGate::IsTimed(const Slot& rSlot) const
+{
+    return rSlot.eKind == Kind::Connection && !rSlot.bDropped && (rSlot.bHeld || !rSlot.bServed);
+}
+
 bool RecordGate::IsDue(const Slot& rSlot, const struct timespec& rNow) const
 {
-    return rSlot.bHeld && MillisecondsBetween(rSlot.aSince, rNow) >= HOLD_SECONDS * 1000;
+    if (!IsTimed(rSlot))
+        return false;
+    if (rSlot.bHeld)
+        return MillisecondsBetween(rSlot.aSince, rNow) >= HOLD_SECONDS * 1000;
+    return MillisecondsBetween(rSlot.aLast, rNow) >= IDLE_SECONDS * 1000;
+}
+
+// Milliseconds from rSlot's start (its hold, or its last bytes) until it is due.
+int64_t RecordGate::DueMs(const Slot& rSlot) const
+{
+    return rSlot.bHeld ? HOLD_SECONDS * 1000 : IDLE_SECONDS * 1000;
 }
 
 // select reports the connection again only once the bytes still missing have come (or its end
@@ -169,25 +187,59 @@ void RecordGate::Drop(int fd, Slot& rSlot, fd_set& rReady, const char* pWhy)
 {
     fprintf(stderr, "%s: dropped TCP connection %d: %s\n", mpName, fd, pWhy);
     Release(fd, rSlot);
+    rSlot.bDropped = true;
     shutdown(fd, SHUT_RDWR);
     FD_SET(fd, &rReady);
+}
+
+void RecordGate::Admit(int fd)
+{
+    if (fd >= 0 && fd < FD_SETSIZE)
+        Classify(fd);
+}
+
+// Callers that have made a call go last: a flood of connections that bring none takes the
+// place only of its own kind.
+bool RecordGate::DropLeastActive(fd_set& rReady)
+{
+    int nOldest = -1;
+    for (int fd = 0; fd < FD_SETSIZE; ++fd)
+    {
+        const Slot& rSlot = maSlots[fd];
+        if (rSlot.eKind != Kind::Connection || rSlot.bDropped || !FD_ISSET(fd, &svc_fdset))
+            continue;
+        if (nOldest < 0)
+        {
+            nOldest = fd;
+            continue;
+        }
+        const Slot& rOldest = maSlots[nOldest];
+        if (rSlot.bServed != rOldest.bServed ? !rSlot.bServed
+                                             : MillisecondsBetween(rSlot.aLast, rOldest.aLast) > 0)
+            nOldest = fd;
+    }
+    if (nOldest < 0 || Classify(nOldest) != &maSlots[nOldest] || maSlots[nOldest].eKind != Kind::Connection)
+        return false;
+    Drop(nOldest, maSlots[nOldest], rReady, "the least active, to make room for a new one");
+    return true;
 }
 
 bool RecordGate::GetTimeout(struct timeval& rTimeout)
 {
     bool bAny = false;
-    struct timespec aEarliest{};
+    int64_t nLeft = 0;
+    const struct timespec aNow = Now();
     for (const Slot& rSlot : maSlots)
     {
-        if (rSlot.bHeld && (!bAny || MillisecondsBetween(rSlot.aSince, aEarliest) > 0))
-        {
-            aEarliest = rSlot.aSince;
-            bAny = true;
-        }
+        if (!IsTimed(rSlot))
+            continue;
+        int64_t nSlotLeft = DueMs(rSlot) - MillisecondsBetween(rSlot.bHeld ? rSlot.aSince : rSlot.aLast, aNow);
+        if (!bAny || nSlotLeft < nLeft)
+            nLeft = nSlotLeft;
+        bAny = true;
     }
     if (!bAny)
         return false;
-    int64_t nLeft = HOLD_SECONDS * 1000 - MillisecondsBetween(aEarliest, Now());
     nLeft = std::max<int64_t>(nLeft, 0);
     rTimeout.tv_sec = time_t(nLeft / 1000);
     rTimeout.tv_usec = suseconds_t((nLeft % 1000) * 1000);
@@ -208,18 +260,20 @@ void RecordGate::Filter(fd_set& rReady, int nWidth)
             continue;
         }
         const bool bReady = FD_ISSET(fd, &rReady);
-        if (!bReady && !maSlots[fd].bHeld)
+        if (!bReady && !IsDue(maSlots[fd], aNow))
             continue;
         Slot* pSlot = Classify(fd);
-        if (pSlot == nullptr || pSlot->eKind != Kind::Connection)
+        if (pSlot == nullptr || pSlot->eKind != Kind::Connection || pSlot->bDropped)
             continue;
         Slot& rSlot = *pSlot;
         if (!bReady)
         {
             if (IsDue(rSlot, aNow))
-                Drop(fd, rSlot, rReady, "its call did not arrive in time");
+                Drop(fd, rSlot, rReady,
+                     rSlot.bHeld ? "its call did not arrive in time" : "it brought no call");
             continue;
         }
+        rSlot.aLast = aNow;
 
         ssize_t nData = recv(fd, maPeek.data(), maPeek.size(), MSG_PEEK | MSG_DONTWAIT);
         if (nData < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -240,6 +294,7 @@ void RecordGate::Filter(fd_set& rReady, int nWidth)
         {
         case Scan::Complete:
             Release(fd, rSlot);
+            rSlot.bServed = true;
             break;
         case Scan::Bad:
             Drop(fd, rSlot, rReady, "bad record mark or record too large");

@@ -1,43 +1,83 @@
 #include "xdrproc.hxx"
 #include "dispatch.hxx"
 
+#include "forward.hxx"
 #include "pipemsg.hxx"
-#include "recordgate.hxx"
 #include "registry.hxx"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/select.h>
-#include <unistd.h>
+#include "rpcserver.hxx"
 
 namespace
 {
 // The largest argument is an AppEvent: nine capped strings and four integers.
 const uint32_t EVENTD_MAX_STRING_BYTES = 4 + ((VELK_MAXSTRING + 3u) & ~3u);
-const uint32_t EVENTD_MAX_RECORD = RecordGateCallBound(9 * EVENTD_MAX_STRING_BYTES + 4 * 4);
 
-// A descriptor in the set that was closed under us would make every select fail at once;
-// it is taken out of the set instead of being retried for ever.
-void DropClosedDescriptors()
+char aNothing;   // what a void procedure answers
+
+// The registry is about processes of this host: only local callers change it. A refused
+// connect gets no reply, as a connect that fails here does.
+const RpcProcedure* FindProcedure(rpcproc_t nProcedure)
 {
-    for (int fd = 0; fd < FD_SETSIZE; ++fd)
+    static const RpcProcedure aConnect{ XdrProc(xdr_ConnectEvent), XdrProc(xdr_ConnectReturnEvent),
+                                        CallProcedure<localconnect_1_svc>, true, nullptr };
+    static const RpcProcedure aDisconnect{ XdrProc(xdr_int), XdrProc(xdr_void),
+                                           CallProcedure<localdisconnect_1_svc>, true, &aNothing };
+    static const RpcProcedure aDomainConnect{ XdrProc(xdr_InfoEvent), XdrProc(xdr_void),
+                                              CallProcedure<domainconnect_1_svc>, true, &aNothing };
+    static const RpcProcedure aDomainDisconnect{ XdrProc(xdr_DomainAddress), XdrProc(xdr_void),
+                                                 CallProcedure<domaindisconnect_1_svc>, true, &aNothing };
+    static const RpcProcedure aInfo{ XdrProc(xdr_InfoEvent), XdrProc(xdr_InfoEvent),
+                                     CallProcedure<inforequest_1_svc> };
+    static const RpcProcedure aEvent{ XdrProc(xdr_AppEvent), XdrProc(xdr_bool),
+                                      CallProcedure<sendappevent_1_svc> };
+    switch (nProcedure)
     {
-        if (!FD_ISSET(fd, &svc_fdset) || fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        FD_CLR(fd, &svc_fdset);
-        for (void* p = aApps.First(); p != nullptr; p = aApps.Next())
-        {
-            Connection* pConn = static_cast<Connection*>(p);
-            if (pConn->sPipeFd == fd)
-                pConn->sPipeFd = -1;
-        }
-        fprintf(stderr, "eventd: descriptor %d was closed; it is no longer watched\n", fd);
+    case LOCALCONNECT: return &aConnect;
+    case LOCALDISCONNECT: return &aDisconnect;
+    case DOMAINCONNECT: return &aDomainConnect;
+    case DOMAINDISCONNECT: return &aDomainDisconnect;
+    case INFOREQUEST: return &aInfo;
+    case SENDAPPEVENT: return &aEvent;
+    default: return nullptr;
     }
 }
+
+// Request FIFOs go before RPC requests: one request from the first ready FIFO in table order.
+bool ServeRequestFifo(const fd_set& rReady)
+{
+    for (void* p = aApps.First(); p != nullptr; p = aApps.Next())
+    {
+        Connection* pConn = static_cast<Connection*>(p);
+        if (pConn->sPipeFd != -1 && pConn->sPipeFd < FD_SETSIZE && FD_ISSET(pConn->sPipeFd, &rReady))
+        {
+            pipe_serve_request(pConn->sPipeFd, pConn->cRetPipeFd);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ForgetRequestFifo(int fd)
+{
+    for (void* p = aApps.First(); p != nullptr; p = aApps.Next())
+    {
+        Connection* pConn = static_cast<Connection*>(p);
+        if (pConn->sPipeFd == fd)
+            pConn->sPipeFd = -1;
+    }
+}
+
 } // namespace
+
+RpcServer& eventd_server()
+{
+    RpcServer& rServer = rpc_server();
+    ServerHooks aHooks;
+    aHooks.pServeFirst = ServeRequestFifo;
+    aHooks.pForget = ForgetRequestFifo;
+    rServer.SetName("eventd");
+    rServer.SetHooks(aHooks);
+    return rServer;
+}
 
 extern "C" void velkview_1(struct svc_req* pRequest, SVCXPRT* pTransport)
 {
@@ -50,111 +90,28 @@ extern "C" void velkview_1(struct svc_req* pRequest, SVCXPRT* pTransport)
         InfoEvent inforequest_1_arg;
         AppEvent sendappevent_1_arg;
     } aArgument;
-    xdrproc_t pArgProc;
-    xdrproc_t pResultProc;
-    Procedure pLocal;
+    ServeCall(pTransport, pRequest, FindProcedure(pRequest->rq_proc), &aArgument, sizeof aArgument);
+    // A forward's child has answered its one call.
+    forward_finish();
+}
 
-    switch (pRequest->rq_proc)
-    {
-    case NULLPROC:
-        svc_sendreply(pTransport, XdrProc(xdr_void), nullptr);
-        return;
-    case LOCALCONNECT:
-        pArgProc = XdrProc(xdr_ConnectEvent);
-        pResultProc = XdrProc(xdr_ConnectReturnEvent);
-        pLocal = reinterpret_cast<Procedure>(localconnect_1_svc);
-        break;
-    case LOCALDISCONNECT:
-        pArgProc = XdrProc(xdr_int);
-        pResultProc = XdrProc(xdr_void);
-        pLocal = reinterpret_cast<Procedure>(localdisconnect_1_svc);
-        break;
-    case DOMAINCONNECT:
-        pArgProc = XdrProc(xdr_InfoEvent);
-        pResultProc = XdrProc(xdr_void);
-        pLocal = reinterpret_cast<Procedure>(domainconnect_1_svc);
-        break;
-    case DOMAINDISCONNECT:
-        pArgProc = XdrProc(xdr_DomainAddress);
-        pResultProc = XdrProc(xdr_void);
-        pLocal = reinterpret_cast<Procedure>(domaindisconnect_1_svc);
-        break;
-    case INFOREQUEST:
-        pArgProc = XdrProc(xdr_InfoEvent);
-        pResultProc = XdrProc(xdr_InfoEvent);
-        pLocal = reinterpret_cast<Procedure>(inforequest_1_svc);
-        break;
-    case SENDAPPEVENT:
-        pArgProc = XdrProc(xdr_AppEvent);
-        pResultProc = XdrProc(xdr_bool);
-        pLocal = reinterpret_cast<Procedure>(sendappevent_1_svc);
-        break;
-    default:
-        svcerr_noproc(pTransport);
-        return;
-    }
-    ServeCall(pTransport, pRequest, pArgProc, pResultProc, pLocal, &aArgument, sizeof aArgument);
+uint32_t eventd_max_record()
+{
+    return RecordGateCallBound(9 * EVENTD_MAX_STRING_BYTES + 4 * 4);
 }
 
 int eventd_select_width()
 {
-    static int nWidth = 0;
-    if (nWidth == 0)
-    {
-        nWidth = getdtablesize();
-        if (nWidth > FD_SETSIZE || nWidth <= 0)
-            nWidth = FD_SETSIZE;
-    }
-    return nWidth;
+    return eventd_server().Width();
 }
 
-RecordGate& eventd_record_gate()
+bool eventd_serve_once(int, const struct timeval* pTimeout)
 {
-    static RecordGate aGate(EVENTD_MAX_RECORD, "eventd");
-    return aGate;
+    return eventd_server().ServeOnce(pTimeout);
 }
 
-bool eventd_serve_once(int nWidth, const struct timeval* pTimeout)
+void eventd_serve_forever()
 {
-    RecordGate& rGate = eventd_record_gate();
-    fd_set aReady = svc_fdset;
-    struct timeval aTimeout{};
-    bool bTimeout = pTimeout != nullptr;
-    if (bTimeout)
-        aTimeout = *pTimeout;
-    // A held connection must be looked at again when it is due, even if nothing else happens.
-    struct timeval aDue{};
-    if (rGate.GetTimeout(aDue) && (!bTimeout || timercmp(&aDue, &aTimeout, <)))
-    {
-        aTimeout = aDue;
-        bTimeout = true;
-    }
-    int n = select(nWidth, &aReady, nullptr, nullptr, bTimeout ? &aTimeout : nullptr);
-    if (n < 0)
-    {
-        if (errno != EBADF)
-            return false;
-        DropClosedDescriptors();
-        return true;
-    }
-    for (void* p = aApps.First(); p != nullptr; p = aApps.Next())
-    {
-        Connection* pConn = static_cast<Connection*>(p);
-        if (pConn->sPipeFd != -1 && pConn->sPipeFd < FD_SETSIZE && FD_ISSET(pConn->sPipeFd, &aReady))
-        {
-            pipe_serve_request(pConn->sPipeFd, pConn->cRetPipeFd);
-            return true;
-        }
-    }
-    rGate.Filter(aReady, nWidth);
-    svc_getreqset(&aReady);
-    return true;
-}
-
-extern "C" void svc_run()
-{
-    int nWidth = eventd_select_width();
-    while (eventd_serve_once(nWidth, nullptr))
-    {
-    }
+    forward_in_children(true);
+    eventd_server().Run();
 }

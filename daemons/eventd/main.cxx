@@ -1,11 +1,17 @@
 #include "dispatch.hxx"
-#include "recordgate.hxx"
+#include "rpcserver.hxx"
 #include "velkview.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+
+// In place of the library's loop: it watches the request FIFOs together with the RPC sockets.
+extern "C" void svc_run()
+{
+    eventd_serve_forever();
+}
 
 int main(int, char**)
 {
@@ -18,32 +24,8 @@ int main(int, char**)
         aLimit.rlim_cur = aLimit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &aLimit);
     }
-
-    pmap_unset(VELKVIEW, VELKVIEWVERS);
-
-    SVCXPRT* pTransport = svcudp_create(RPC_ANYSOCK);
-    if (pTransport == nullptr)
-    {
-        fprintf(stderr, "cannot create udp service.");
-        exit(1);
-    }
-    if (!svc_register(pTransport, VELKVIEW, VELKVIEWVERS, velkview_1, IPPROTO_UDP))
-    {
-        fprintf(stderr, "unable to register (VELKVIEW, VELKVIEWVERS, udp).");
-        exit(1);
-    }
-    pTransport = svctcp_create(RPC_ANYSOCK, 0, 0);
-    if (pTransport == nullptr)
-    {
-        fprintf(stderr, "cannot create tcp service.");
-        exit(1);
-    }
-    eventd_record_gate().PrepareListener(pTransport->xp_fd);
-    if (!svc_register(pTransport, VELKVIEW, VELKVIEWVERS, velkview_1, IPPROTO_TCP))
-    {
-        fprintf(stderr, "unable to register (VELKVIEW, VELKVIEWVERS, tcp).");
-        exit(1);
-    }
+    eventd_server().Start(VELKVIEW, VELKVIEWVERS, velkview_1, "VELKVIEW, VELKVIEWVERS",
+                          eventd_max_record());
     svc_run();
     fprintf(stderr, "svc_run returned");
     exit(1);

@@ -1,6 +1,7 @@
 #include "xdrproc.hxx"
 #include "pipemsg.hxx"
 
+#include "forward.hxx"
 #include "velkview.h"
 
 #include <cerrno>
@@ -295,8 +296,10 @@ void pipe_serve_request(int requestFd, int replyFd)
         if (pipe_transfer(requestFd, &event, XdrProc(xdr_AppEvent), XDR_DECODE,
                           false, deadline))
         {
+            // No result: a forward's child answers.
             bool_t* result = sendappevent_1_svc(&event, nullptr);
-            pipe_transfer(replyFd, result, XdrProc(xdr_bool), XDR_ENCODE, true);
+            if (result != nullptr)
+                pipe_transfer(replyFd, result, XdrProc(xdr_bool), XDR_ENCODE, true);
         }
         xdr_free(XdrProc(xdr_AppEvent), reinterpret_cast<char*>(&event));
     }
@@ -314,4 +317,5 @@ void pipe_serve_request(int requestFd, int replyFd)
         }
         xdr_free(XdrProc(xdr_InfoEvent), reinterpret_cast<char*>(&request));
     }
+    forward_finish();
 }

@@ -1,7 +1,7 @@
 #include "xdrproc.hxx"
 #include "registry.hxx"
 
-#include "localpeer.hxx"
+#include "forward.hxx"
 #include "pipemsg.hxx"
 
 #include <cerrno>
@@ -225,17 +225,12 @@ Connection* find_target(const DomainAddress* pAddr, int32_t nKind, const DomainA
     return pFound;
 }
 
-extern "C" ConnectReturnEvent* localconnect_1_svc(ConnectEvent* pArg, struct svc_req* pRequest)
+extern "C" ConnectReturnEvent* localconnect_1_svc(ConnectEvent* pArg, struct svc_req*)
 {
     static ConnectReturnEvent aResult;
     uint32_t nKey = static_cast<uint32_t>(pArg->pid);
     if (aApps.IsKeyValid(nKey))
         return nullptr;
-    if (!IsLocalCaller(pRequest))
-    {
-        fprintf(stderr, "eventd: refused a connect from another host\n");
-        return nullptr;
-    }
 
     Connection* pConn = new Connection;
     pConn->pid = pArg->pid;
@@ -275,22 +270,18 @@ extern "C" ConnectReturnEvent* localconnect_1_svc(ConnectEvent* pArg, struct svc
     return &aResult;
 }
 
-extern "C" void* localdisconnect_1_svc(int* pPid, struct svc_req* pRequest)
+extern "C" void* localdisconnect_1_svc(int* pPid, struct svc_req*)
 {
     static char aResult;
-    if (!IsLocalCaller(pRequest))
-        return &aResult;
     Connection* pConn = static_cast<Connection*>(aApps.Remove(static_cast<uint32_t>(*pPid)));
     if (pConn != nullptr)
         teardown_connection(pConn);
     return &aResult;
 }
 
-extern "C" void* domainconnect_1_svc(InfoEvent* pArg, struct svc_req* pRequest)
+extern "C" void* domainconnect_1_svc(InfoEvent* pArg, struct svc_req*)
 {
     static char aResult;
-    if (!IsLocalCaller(pRequest))
-        return &aResult;
     Connection* pConn = static_cast<Connection*>(aApps.Get(static_cast<uint32_t>(pArg->addr.pid)));
     if (pConn == nullptr || pConn->domains.IsKeyValid(pArg->addr.domainId))
         return &aResult;
@@ -301,11 +292,9 @@ extern "C" void* domainconnect_1_svc(InfoEvent* pArg, struct svc_req* pRequest)
     return &aResult;
 }
 
-extern "C" void* domaindisconnect_1_svc(DomainAddress* pArg, struct svc_req* pRequest)
+extern "C" void* domaindisconnect_1_svc(DomainAddress* pArg, struct svc_req*)
 {
     static char aResult;
-    if (!IsLocalCaller(pRequest))
-        return &aResult;
     Connection* pConn = static_cast<Connection*>(aApps.Get(static_cast<uint32_t>(pArg->pid)));
     if (pConn != nullptr)
         delete static_cast<DomainEntry*>(pConn->domains.Remove(pArg->domainId));
@@ -340,10 +329,9 @@ extern "C" InfoEvent* inforequest_1_svc(InfoEvent* pArg, struct svc_req*)
         return &aResult;
     }
 
-    // A name of this very machine would have the daemon wait on itself for the whole timeout.
-    if (IsHostThisMachine(pArg->addr.host))
+    if (forward_begin() != ForwardPlace::Here)
         return nullptr;
-    CLIENT* pClient = clnt_create(pArg->addr.host, VELKVIEW, VELKVIEWVERS, "tcp");
+    CLIENT* pClient = forward_client(pArg->addr.host);
     if (pClient == nullptr)
         return nullptr;
     pForwarded = inforequest_1(pArg, pClient);
@@ -372,9 +360,13 @@ extern "C" bool_t* sendappevent_1_svc(AppEvent* pArg, struct svc_req*)
         return &bResult;
     }
 
-    if (IsHostThisMachine(pArg->to.host))
-        return &bResult;
-    CLIENT* pClient = clnt_create(pArg->to.host, VELKVIEW, VELKVIEWVERS, "tcp");
+    switch (forward_begin())
+    {
+    case ForwardPlace::Child: return nullptr;
+    case ForwardPlace::Refused: return &bResult;
+    case ForwardPlace::Here: break;
+    }
+    CLIENT* pClient = forward_client(pArg->to.host);
     if (pClient != nullptr)
     {
         bool_t* pRemote = sendappevent_1(pArg, pClient);

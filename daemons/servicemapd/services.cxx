@@ -1,7 +1,5 @@
 #include "services.hxx"
 
-#include "localpeer.hxx"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,13 +95,10 @@ void format_service_listing(char* pBuffer, size_t nSize)
     }
 }
 
-extern "C" bool_t* register_service_1_svc(ServiceData* pArg, struct svc_req* pRequest)
+extern "C" bool_t* register_service_1_svc(ServiceData* pArg, struct svc_req*)
 {
     static bool_t bResult;
     purge_dead_services();
-    bResult = FALSE;
-    if (!IsLocalCaller(pRequest))
-        return &bResult;
     ServiceData* pEntry = new ServiceData;
     pEntry->s1 = CopyText(pArg->s1);
     pEntry->s2 = CopyText(pArg->s2);
@@ -116,13 +111,11 @@ extern "C" bool_t* register_service_1_svc(ServiceData* pArg, struct svc_req* pRe
     return &bResult;
 }
 
-extern "C" bool_t* revoke_service_1_svc(ServiceData* pArg, struct svc_req* pRequest)
+extern "C" bool_t* revoke_service_1_svc(ServiceData* pArg, struct svc_req*)
 {
     static bool_t bResult;
     purge_dead_services();
     bResult = FALSE;
-    if (!IsLocalCaller(pRequest))
-        return &bResult;
     for (uint32_t i = 0; i < aServiceDataList.Count(); ++i)
     {
         ServiceData* p = static_cast<ServiceData*>(aServiceDataList.GetObject(i));
@@ -171,13 +164,11 @@ extern "C" char** dump_tables_1_svc(void*, struct svc_req*)
     return &pResult;
 }
 
-extern "C" bool_t* get_token_1_svc(int* pPid, struct svc_req* pRequest)
+extern "C" bool_t* get_token_1_svc(int* pPid, struct svc_req*)
 {
     static bool_t bResult;
     purge_dead_services();
     bResult = FALSE;
-    if (!IsLocalCaller(pRequest))
-        return &bResult;
     if (!bTransactionRunning)
     {
         nTransactingProcess = *pPid;
@@ -187,12 +178,10 @@ extern "C" bool_t* get_token_1_svc(int* pPid, struct svc_req* pRequest)
     return &bResult;
 }
 
-extern "C" int* return_token_1_svc(int* pPid, struct svc_req* pRequest)
+extern "C" int* return_token_1_svc(int* pPid, struct svc_req*)
 {
     static int nResult;
     nResult = 0;
-    if (!IsLocalCaller(pRequest))
-        return &nResult;
     if (*pPid == nTransactingProcess)
     {
         bTransactionRunning = 0;

@@ -4,10 +4,12 @@
 #include "testutil.hxx"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -21,6 +23,19 @@ std::string TestDir()
 {
     const char* dir = getenv("DAEMONS_TEST_DIR");
     return dir ? dir : ".";
+}
+
+// Waits for a client to end on its own, so that it disconnects and its FIFOs go with it; false
+// when it is still running after the given time.
+bool EndsWithin(pid_t pid, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i)
+    {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 bool WaitFor(const std::string& command, int seconds)
@@ -41,6 +56,7 @@ protected:
     const std::string nsA = "velka" + suffix, nsB = "velkb" + suffix;
     bool made = false;
     pid_t hostA = -1, hostB = -1;
+    pid_t stoppedEventd = -1;   // continued in any case, so that its host can stop
     std::string logA = "/tmp/velk-nshost-a-" + suffix, logB = "/tmp/velk-nshost-b-" + suffix;
 
     void SetUp() override
@@ -71,6 +87,8 @@ protected:
 
     void TearDown() override
     {
+        if (stoppedEventd > 0)
+            kill(stoppedEventd, SIGCONT);
         StopProgram(hostA);
         StopProgram(hostB);
         unlink(logA.c_str());
@@ -136,6 +154,89 @@ TEST_F(TwoHosts, EventForTheOtherHostArrivesThere)
         out = ReadFile(received);
     }
     EXPECT_EQ(out, "READY " + appPid + "\nreceived to=-/7 data=across,,\n");
-    StopProgram(app);
+    if (!EndsWithin(app, 5))
+        StopProgram(app);
     unlink(received.c_str());
+}
+
+namespace
+{
+// The eventd that runs in a network namespace: the process of that name among its pids.
+pid_t EventdIn(const std::string& ns)
+{
+    std::string pids;
+    RunCommand("ip netns pids " + ns, &pids);
+    size_t at = 0;
+    while (at < pids.size())
+    {
+        size_t end = pids.find('\n', at);
+        std::string pid = pids.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? pids.size() : end + 1;
+        if (!pid.empty() && ReadFile("/proc/" + pid + "/comm") == "eventd\n")
+            return static_cast<pid_t>(std::stol(pid));
+    }
+    return -1;
+}
+
+std::string WaitForOutput(const std::string& path, const std::string& what, int seconds)
+{
+    std::string out;
+    for (int i = 0; i < seconds * 10 && out.find(what) == std::string::npos; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        out = ReadFile(path);
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(TwoHosts, StoppedHostHoldsUpOnlyTheCallersThatAskedForIt)
+{
+    const pid_t eventdB = EventdIn(nsB);
+    ASSERT_GT(eventdB, 0);
+    // Stopped, its host still takes the connection and the call, and never answers.
+    ASSERT_EQ(kill(eventdB, SIGSTOP), 0);
+    stoppedEventd = eventdB;
+    const std::string viaRpc = "/tmp/velk-nsrpc-" + suffix, viaFifo = "/tmp/velk-nsfifo-" + suffix;
+    auto start = std::chrono::steady_clock::now();
+    pid_t rpc = StartProgram({ "ip", "netns", "exec", nsA, "python3", TestDir() + "/rpc_client.py",
+                               "send-event", "127.0.0.1", HostB, "1", "7", "stalled" },
+                             viaRpc);
+    pid_t fifo = StartProgram({ "ip", "netns", "exec", nsA, "python3", TestDir() + "/rpc_client.py",
+                                "pipe-send-event", "127.0.0.1", HostB, "1", "7", "stalled" },
+                              viaFifo);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    // Both forwards are under way; everybody else on host A is served meanwhile.
+    for (int i = 0; i < 3; ++i)
+    {
+        auto asked = std::chrono::steady_clock::now();
+        std::string out;
+        RunCommand("ip netns exec " + nsA + " python3 " + TestDir() + "/rpc_client.py event-roundtrip "
+                       "127.0.0.1 2>&1",
+                   &out);
+        EXPECT_NE(out.find("sent 1\ndelivered type=11"), std::string::npos) << out;
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3));
+    }
+    EXPECT_EQ(ReadFile(viaRpc), "");
+    EXPECT_EQ(ReadFile(viaFifo), "");
+
+    // Each forward gives up after its 25 seconds and answers its own caller.
+    EXPECT_EQ(WaitForOutput(viaRpc, "sent", 35), "sent 0\n");
+    EXPECT_EQ(WaitForOutput(viaFifo, "replied", 10), "replied seq=41 result=0\n");
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::seconds(24));
+    EXPECT_LT(elapsed, std::chrono::seconds(35));
+
+    kill(eventdB, SIGCONT);
+    stoppedEventd = -1;
+    for (pid_t client : { rpc, fifo })
+        if (!EndsWithin(client, 5))
+            StopProgram(client);
+    unlink(viaRpc.c_str());
+    unlink(viaFifo.c_str());
+    // Host B serves again.
+    std::string info;
+    RunCommand("ip netns exec " + nsB + " python3 " + TestDir() + "/rpc_client.py null 127.0.0.1 2>&1", &info);
+    EXPECT_EQ(info, "ok\n");
 }

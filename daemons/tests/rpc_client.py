@@ -7,6 +7,7 @@ TCP, encoded and decoded here with the standard library alone.
   rpc_client.py dump HOST
   rpc_client.py wait-event HOST APPNAME DOMAINID SECONDS
   rpc_client.py send-event HOST TOHOST TOPID TODOMAINID TEXT
+  rpc_client.py pipe-send-event HOST TOHOST TOPID TODOMAINID TEXT   (through the request FIFO)
   rpc_client.py domain-connect HOST PID DOMAINID
   rpc_client.py info HOST TOHOST APPNAME DOMAINNAME KIND
 """
@@ -198,6 +199,22 @@ def send_event(host, to_host, to_pid, to_domain, text):
     print("sent", Decoder(c.proc(11, event)).uint(), flush=True)
 
 
+def pipe_send_event(host, to_host, to_pid, to_domain, text):
+    c = Client.for_program(host, VELKVIEW, 1)
+    pid, paths = connect(c, "pipeapp")
+    requests = os.open(paths[0], os.O_WRONLY)
+    replies = os.open(paths[3], os.O_RDONLY | os.O_NONBLOCK)
+    event = Encoder().address(to_host, to_pid, "", "", to_domain).address("", pid, "", "", 0) \
+        .string(text).string("").string("").bytes()
+    os.write(requests, struct.pack("=IIi", 11, len(event), 41) + event)
+    frame = read_frame(replies, 40)
+    print("replied", "none" if frame is None else "seq=%d result=%d" % (frame[1], Decoder(frame[2]).uint()),
+          flush=True)
+    os.close(requests)
+    os.close(replies)
+    c.proc(2, Encoder().int(pid).bytes())
+
+
 def domain_connect(host, pid, domain_id):
     c = Client.for_program(host, VELKVIEW, 1)
     c.proc(3, Encoder().address("", pid, "", "intruder", domain_id).int(1).bytes())
@@ -224,6 +241,8 @@ def main(argv):
         wait_event(argv[2], argv[3], int(argv[4]), float(argv[5]))
     elif cmd == "send-event":
         send_event(argv[2], argv[3], int(argv[4]), int(argv[5]), argv[6])
+    elif cmd == "pipe-send-event":
+        pipe_send_event(argv[2], argv[3], int(argv[4]), int(argv[5]), argv[6])
     elif cmd == "info":
         info(argv[2], argv[3], argv[4], argv[5], int(argv[6]))
     elif cmd == "domain-connect":

@@ -10,10 +10,12 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -123,6 +125,29 @@ struct FragmentingClient
         }
     }
 };
+
+// The descriptors a process holds, and the highest of them.
+std::vector<int> Descriptors(pid_t pid)
+{
+    std::vector<int> fds;
+    DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    if (dir == nullptr)
+        return fds;
+    while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.')
+            fds.push_back(atoi(e->d_name));
+    closedir(dir);
+    return fds;
+}
+
+bool NullCallOverTcp(unsigned long program)
+{
+    FragmentingClient h(program);
+    struct timeval t{ 2, 0 };
+    return h.c != nullptr
+           && clnt_call(h.c, NULLPROC, XdrProc(xdr_void), nullptr, XdrProc(xdr_void), nullptr, t)
+                  == RPC_SUCCESS;
+}
 
 struct Stall
 {
@@ -239,4 +264,102 @@ TEST(DaemonsStall, CallArrivingInPiecesIsAnsweredOnceWhole)
         EXPECT_EQ(ntohl(reply[6]), 0u);        // SUCCESS
         close(s);
     }
+}
+
+TEST(DaemonsStall, FloodOfIdleConnectionsLeavesRoomForNewCallersAndNoDescriptorBehind)
+{
+    const int Idle = 1100;
+    struct rlimit lim;
+    getrlimit(RLIMIT_NOFILE, &lim);
+    if (lim.rlim_cur < Idle + 200)
+    {
+        lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, Idle + 200);
+        setrlimit(RLIMIT_NOFILE, &lim);
+    }
+    ASSERT_GE(lim.rlim_cur, static_cast<rlim_t>(Idle + 200)) << "cannot raise the descriptor limit";
+
+    for (DaemonProcess* pDaemon : { pEventd, pServicemapd })
+    {
+        const unsigned long program = pDaemon == pEventd ? VELKVIEW : QELPORTMAP;
+        SCOPED_TRACE(program);
+        const size_t baseline = Descriptors(pDaemon->Pid()).size();
+        // A caller that keeps its handle between calls, from before the flood.
+        FragmentingClient kept(program);
+        ASSERT_NE(kept.c, nullptr);
+        struct timeval t{ 2, 0 };
+        ASSERT_EQ(clnt_call(kept.c, NULLPROC, XdrProc(xdr_void), nullptr, XdrProc(xdr_void), nullptr, t),
+                  RPC_SUCCESS);
+        std::vector<int> idle;
+        for (int i = 0; i < Idle; ++i)
+        {
+            int s = ConnectRaw(program);
+            ASSERT_GE(s, 0) << "connection " << i;
+            idle.push_back(s);
+        }
+        // Every connection has been taken in (or turned away) before the new caller comes.
+        for (int i = 0; i < 100 && Descriptors(pDaemon->Pid()).size() < FD_SETSIZE - 20; ++i)
+            usleep(50000);
+
+        Clock::time_point asked = Clock::now();
+        EXPECT_TRUE(NullCallOverTcp(program)) << "no answer during a flood of idle connections";
+        EXPECT_LT(MillisecondsSince(asked), 1000);
+        for (int fd : Descriptors(pDaemon->Pid()))
+            EXPECT_LT(fd, FD_SETSIZE) << "a descriptor select cannot watch is held";
+        // The flood made room from its own connections, not from callers that made calls.
+        EXPECT_EQ(clnt_call(kept.c, NULLPROC, XdrProc(xdr_void), nullptr, XdrProc(xdr_void), nullptr, t),
+                  RPC_SUCCESS);
+
+        for (int s : idle)
+            close(s);
+        size_t now = 0;
+        // The kept handle's connection counts until its client goes.
+        for (int i = 0; i < 100 && (now = Descriptors(pDaemon->Pid()).size()) != baseline + 1; ++i)
+            usleep(50000);
+        EXPECT_EQ(now, baseline + 1);
+        EXPECT_TRUE(NullCallOverTcp(program));
+        EXPECT_TRUE(Running(pDaemon->Pid())) << pDaemon->Stderr();
+    }
+}
+
+TEST(DaemonsStall, ConnectionsThatBringNoCallAreClosedAfterTheirTimeLimit)
+{
+    // One never sends a byte and goes after 30 seconds, none before; one that made a call is
+    // its caller's to keep, as a client keeps its handle between calls.
+    std::vector<Stall> silent, served;
+    for (unsigned long program : { (unsigned long)VELKVIEW, (unsigned long)QELPORTMAP })
+    {
+        int s = ConnectRaw(program);
+        ASSERT_GE(s, 0);
+        silent.push_back({ "a connection that never sent a byte", program, s });
+        int called = ConnectRaw(program);
+        ASSERT_GE(called, 0);
+        served.push_back({ "a connection after its call", program, called });
+    }
+    auto Call = [](const Stall& rConn, uint32_t xid) {
+        std::vector<char> call = NullCallRecord(rConn.program, xid);
+        pollfd p{ rConn.s, POLLIN, 0 };
+        uint32_t reply[7] = {};
+        return Send(rConn.s, call, 0, call.size()) && poll(&p, 1, 2000) == 1
+               && recv(rConn.s, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply)
+               && ntohl(reply[1]) == xid;
+    };
+    for (const Stall& rConn : served)
+        ASSERT_TRUE(Call(rConn, 9)) << rConn.what << " on program " << rConn.program;
+
+    Clock::time_point start = Clock::now();
+    for (const Stall& rConn : silent)
+        EXPECT_FALSE(ClosedWithin(rConn.s, 28000 - static_cast<int>(MillisecondsSince(start))))
+            << rConn.what << " on program " << rConn.program << " closed early";
+    for (const Stall& rConn : silent)
+    {
+        EXPECT_TRUE(ClosedWithin(rConn.s, 34000 - static_cast<int>(MillisecondsSince(start))))
+            << rConn.what << " on program " << rConn.program << " still open";
+        close(rConn.s);
+    }
+    for (const Stall& rConn : served)
+    {
+        EXPECT_TRUE(Call(rConn, 10)) << rConn.what << " on program " << rConn.program << " was closed";
+        close(rConn.s);
+    }
+    EXPECT_NE(pServicemapd->Stderr().find("brought no call"), std::string::npos);
 }

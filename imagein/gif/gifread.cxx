@@ -14,10 +14,45 @@ namespace
 // An image may not reach past 65535 in either direction.
 constexpr uint32_t MAP_MAX_EDGE = 65535;
 
-// What a cell shows in the picture. Cells that were replaced already stay as they are.
-inline uint16_t ShownCell(uint16_t nCell, uint16_t nBackground, uint16_t nBlack)
+// The rows of an image in the order of its data: top to bottom, or the four passes of an
+// interlaced image, of which those of a picture lower than 8 rows may be empty.
+class RowOrder
 {
-    return nCell == GIFReader::CELL_UNCOVERED ? nBackground : nCell == GIFReader::CELL_TRANSPARENT ? nBlack : nCell;
+public:
+    RowOrder(uint32_t nRows, bool bPasses) : nHeight(nRows), bInterlaced(bPasses) { Settle(); }
+    bool AtEnd() const { return nRow >= nHeight; }
+    uint32_t Row() const { return nRow; }
+    void Next()
+    {
+        nRow += bInterlaced ? aPassStep[nPass] : 1;
+        Settle();
+    }
+
+private:
+    void Settle()
+    {
+        while (bInterlaced && nRow >= nHeight && nPass < 3)
+            nRow = aPassStart[++nPass];
+    }
+    static constexpr uint8_t aPassStart[4] = {0, 4, 2, 1};
+    static constexpr uint8_t aPassStep[4] = {8, 8, 4, 2};
+    uint32_t nHeight = 0;
+    bool bInterlaced = false;
+    uint32_t nPass = 0;
+    uint32_t nRow = 0;
+};
+
+// Room for nCells cells that the decoder can write into: the pointer is to the first cell.
+uint8_t* NewDecoderPlane(size_t nCells)
+{
+    uint8_t* p = new (std::nothrow) uint8_t[GIFLZW_FRAME_ROOTS + nCells + GIFLZW_FRAME_SLACK];
+    return p != nullptr ? p + GIFLZW_FRAME_ROOTS : nullptr;
+}
+
+void DeleteDecoderPlane(uint8_t* pCells)
+{
+    if (pCells != nullptr)
+        delete[] (pCells - GIFLZW_FRAME_ROOTS);
 }
 
 // What the map and the two DIBs of a logical screen would cost.
@@ -46,6 +81,10 @@ uint8_t GIFReader::ReadGIF(QelStream& rStream, Bitmap& rBitmap, Bitmap& rMask,
     nBackgroundIndex = 0;
     nPaletteCount = 0;
     pMap = nullptr;
+    pCover = nullptr;
+    bMapCovered = false;
+    pFrame = nullptr;
+    nFrameCapacity = 0;
     nTransparentIndex = 0;
 
     rStream.Seek(STREAM_SEEK_TO_END);
@@ -245,70 +284,100 @@ void GIFReader::CreateGlobalMap(uint32_t nWidth, uint32_t nHeight)
         nRowCapacity = std::max(nNewHeight, nMapRowCapacity);
     }
 
-    if (nRowCapacity > nMapRowCapacity)
+    uint32_t nOldWidth = nMapWidth, nOldHeight = nMapHeight;
+    if (nCellCapacity > nMapCellCapacity || nRowCapacity > nMapRowCapacity)
     {
-        // Every slot starts null so that a failure part-way leaves nothing dangling.
-        uint16_t** pNewMap = new (std::nothrow) uint16_t*[nRowCapacity]();
-        if (pNewMap == nullptr)
+        nCellCapacity = std::max(nCellCapacity, nMapCellCapacity);
+        nRowCapacity = std::max(nRowCapacity, nMapRowCapacity);
+        // The decoder can write the first image straight into the map.
+        size_t nCells = size_t(nCellCapacity) * nRowCapacity;
+        uint8_t* pNewMap = NewDecoderPlane(nCells);
+        uint8_t* pNewCover = pNewMap != nullptr && pCover != nullptr ? new (std::nothrow) uint8_t[nCells] : nullptr;
+        if (pNewMap == nullptr || (pCover != nullptr && pNewCover == nullptr))
         {
+            DeleteDecoderPlane(pNewMap);
             nStatus = 0;
-            return;
+            return; // the old sizes still describe the map
         }
-        for (uint32_t y = 0; y < nMapHeight; y++)
-            pNewMap[y] = pMap[y];
-        delete[] pMap;
+        for (uint32_t y = 0; y < nOldHeight; y++)
+        {
+            std::memcpy(pNewMap + size_t(y) * nCellCapacity, pMap + size_t(y) * nMapCellCapacity, nOldWidth);
+            if (pNewCover != nullptr)
+                std::memcpy(pNewCover + size_t(y) * nCellCapacity, pCover + size_t(y) * nMapCellCapacity, nOldWidth);
+        }
+        DeleteDecoderPlane(pMap);
+        delete[] pCover;
         pMap = pNewMap;
+        pCover = pNewCover;
+        nMapCellCapacity = nCellCapacity;
         nMapRowCapacity = nRowCapacity;
     }
-
-    // Cells beyond the map width are never written, so they stay uncovered; a wider map needs
-    // new rows only when it outgrows what the rows hold.
-    if (nCellCapacity > nMapCellCapacity)
-    {
-        for (uint32_t y = 0; y < nMapHeight && nStatus == 1; y++)
-        {
-            uint16_t* pRow = new (std::nothrow) uint16_t[nCellCapacity];
-            if (pRow == nullptr)
-            {
-                nStatus = 0;
-                break;
-            }
-            std::memcpy(pRow, pMap[y], sizeof(uint16_t) * nMapWidth);
-            std::fill(pRow + nMapWidth, pRow + nCellCapacity, CELL_UNCOVERED);
-            delete[] pMap[y];
-            pMap[y] = pRow;
-        }
-        if (nStatus != 1)
-            return; // the old sizes still describe every row
-        nMapCellCapacity = nCellCapacity;
-    }
-
-    for (uint32_t y = nMapHeight; y < nNewHeight; y++)
-    {
-        uint16_t* pRow = new (std::nothrow) uint16_t[nMapCellCapacity];
-        if (pRow == nullptr)
-        {
-            nStatus = 0;
-            break;
-        }
-        std::fill(pRow, pRow + nMapCellCapacity, CELL_UNCOVERED);
-        pMap[y] = pRow;
-    }
     nMapWidth = static_cast<uint16_t>(nNewWidth);
-    // Rows that could not be had stay null; the failed status keeps them from being used.
     nMapHeight = static_cast<uint16_t>(nNewHeight);
+
+    // The new cells are uncovered. A map that no image has drawn on yet is all uncovered
+    // without a cover plane.
+    if (bMapCovered && (nNewWidth > nOldWidth || nNewHeight > nOldHeight))
+    {
+        bMapCovered = false;
+        if (!CreateCover(nOldWidth, nOldHeight))
+            nStatus = 0;
+    }
+    else if (pCover != nullptr)
+    {
+        for (uint32_t y = 0; y < nOldHeight; y++)
+            std::memset(pCover + size_t(y) * nMapCellCapacity + nOldWidth, CELL_UNCOVERED, nNewWidth - nOldWidth);
+        for (uint32_t y = nOldHeight; y < nNewHeight; y++)
+            std::memset(pCover + size_t(y) * nMapCellCapacity, CELL_UNCOVERED, nNewWidth);
+    }
+}
+
+bool GIFReader::CreateCover(uint32_t nCoveredWidth, uint32_t nCoveredHeight)
+{
+    size_t nCells = size_t(nMapCellCapacity) * nMapRowCapacity;
+    uint8_t* pNew = new (std::nothrow) uint8_t[nCells];
+    if (pNew == nullptr)
+        return false;
+    std::memset(pNew, CELL_UNCOVERED, nCells);
+    for (uint32_t y = 0; y < nCoveredHeight; y++)
+        std::memset(pNew + size_t(y) * nMapCellCapacity, CELL_COVERED, nCoveredWidth);
+    delete[] pCover;
+    pCover = pNew;
+    return true;
+}
+
+bool GIFReader::UncoverRest(uint32_t nRow, uint32_t nColumn, bool bInterlaced)
+{
+    if (!CreateCover(0, 0))
+        return false;
+    RowOrder aOrder(nMapHeight, bInterlaced);
+    for (uint32_t r = 0; r <= nRow && !aOrder.AtEnd(); r++, aOrder.Next())
+        std::memset(pCover + size_t(aOrder.Row()) * nMapCellCapacity, CELL_COVERED, r < nRow ? nMapWidth : nColumn);
+    return true;
+}
+
+bool GIFReader::ReserveFrame(uint64_t nPixels)
+{
+    if (pFrame != nullptr && nPixels <= nFrameCapacity)
+        return true;
+    DeleteDecoderPlane(pFrame);
+    pFrame = NewDecoderPlane(size_t(nPixels));
+    nFrameCapacity = pFrame != nullptr ? static_cast<uint32_t>(nPixels) : 0;
+    return pFrame != nullptr;
 }
 
 void GIFReader::DestroyGlobalMap()
 {
-    if (pMap == nullptr)
-        return;
-    for (uint32_t y = 0; y < nMapHeight; y++)
-        delete[] pMap[y];
-    delete[] pMap;
+    DeleteDecoderPlane(pMap);
+    delete[] pCover;
+    DeleteDecoderPlane(pFrame);
     pMap = nullptr;
+    pCover = nullptr;
+    pFrame = nullptr;
+    bMapCovered = false;
     nMapCellCapacity = 0;
     nMapRowCapacity = 0;
+    nFrameCapacity = 0;
 }
 
 bool GIFReader::ReadImage()
@@ -346,58 +415,62 @@ bool GIFReader::ReadImage()
 
     aDecompressor.StartDecompression(*pStream, nStreamSize);
 
-    bool bUseRowBuffer = bTransparencyFlag || nDisposalMethod > 1;
-    std::unique_ptr<uint16_t[]> aRowBuffer;
-    if (bUseRowBuffer && nWidth > 0)
+    // The first image to cover the whole screen without transparency decides every cell, so no
+    // cover plane is needed; without interlacing it is decoded straight into the map.
+    bool bWhole = !bMapCovered && pCover == nullptr && nLeft == 0 && nTop == 0 && nWidth == nMapWidth &&
+                  nHeight == nMapHeight && !bTransparencyFlag;
+    if (!bMapCovered && pCover == nullptr && !bWhole && !CreateCover(0, 0))
     {
-        aRowBuffer.reset(new (std::nothrow) uint16_t[nWidth]);
-        if (!aRowBuffer)
-        {
-            nStatus = 0;
-            return aDecompressor.EndDecompression();
-        }
+        nStatus = 0;
+        return aDecompressor.EndDecompression();
     }
-
-    static const uint8_t aPassStart[4] = {0, 4, 2, 1};
-    static const uint8_t aPassStep[4] = {8, 8, 4, 2};
-    uint32_t nPass = 0;
-    uint32_t nTarget = 0;
-    for (uint32_t r = 0; r < nHeight; r++)
+    bool bInPlace = bWhole && !bInterlaced && nMapCellCapacity == nWidth;
+    uint64_t nPixels = uint64_t(nWidth) * nHeight;
+    if (!bInPlace && !ReserveFrame(nPixels))
     {
-        if (!bInterlaced)
-            nTarget = r;
-        // Interlaced pictures lower than 8 rows have empty passes, which are passed over.
-        while (nTarget >= nHeight && nPass < 3)
-            nTarget = aPassStart[++nPass];
-        if (nTarget >= nHeight)
-            break;
-        uint16_t* pCells = pMap[nTop + nTarget] + nLeft;
-        uint16_t* pPixels = bUseRowBuffer ? aRowBuffer.get() : pCells;
-        if (aDecompressor.Decompress(pPixels, nWidth) != nWidth)
+        nStatus = 0;
+        return aDecompressor.EndDecompression();
+    }
+    uint8_t* pPixelBase = bInPlace ? pMap : pFrame;
+    aDecompressor.SetFrame(pPixelBase, static_cast<uint32_t>(nPixels));
+    // Without transparency and disposal the decoder's pixels go straight to the cells, so
+    // what it delivered of a short row stays there, as it came.
+    bool bDirect = !bTransparencyFlag && nDisposalMethod <= 1;
+
+    uint32_t nRowsDone = 0, nShortKept = 0;
+    RowOrder aOrder(nHeight, bInterlaced);
+    for (uint32_t r = 0; r < nHeight && !aOrder.AtEnd(); r++, aOrder.Next())
+    {
+        size_t nCell = size_t(nTop + aOrder.Row()) * nMapCellCapacity + nLeft;
+        uint8_t* pCells = pMap + nCell;
+        uint8_t* pCoverRow = pCover != nullptr ? pCover + nCell : nullptr;
+        const uint8_t* pPixels = pPixelBase + size_t(r) * nWidth;
+        uint32_t nDelivered = aDecompressor.DecompressFrame(nWidth);
+        if (nDelivered != nWidth)
+        {
             nStatus = 0;
-        else if (bTransparencyFlag)
-        {
-            for (uint32_t x = 0; x < nWidth; x++)
-            {
-                if (pPixels[x] == nTransparentIndex)
-                {
-                    if (pCells[x] == CELL_UNCOVERED)
-                        pCells[x] = CELL_TRANSPARENT;
-                }
-                else
-                    pCells[x] = static_cast<uint16_t>(nOffset + pPixels[x]);
-            }
+            nShortKept = bDirect ? nDelivered : 0;
+            StoreRow(pPixels, nShortKept, 0, false, pCells, pCoverRow);
         }
-        else if (nOffset != 0 || pPixels != pCells)
+        else
         {
-            for (uint32_t x = 0; x < nWidth; x++)
-                pCells[x] = static_cast<uint16_t>(nOffset + pPixels[x]);
+            StoreRow(pPixels, nWidth, static_cast<uint8_t>(nOffset), bTransparencyFlag, pCells, pCoverRow);
+            nRowsDone++;
         }
-        if (bInterlaced)
-            nTarget += aPassStep[nPass];
         MayCallback();
         if (nStatus != 1)
             break;
+    }
+    if (bWhole)
+    {
+        if (nRowsDone == nHeight)
+            bMapCovered = true;
+        else if (!UncoverRest(nRowsDone, nShortKept, bInterlaced))
+        {
+            // Without a record of what is covered the map cannot be shown.
+            nStatus = 0;
+            DestroyGlobalMap();
+        }
     }
     return aDecompressor.EndDecompression();
 }
@@ -445,51 +518,76 @@ void GIFReader::MayCallback()
         bCancelled = true;
 }
 
-void GIFReader::ReplaceUncoveredCells(uint16_t* pCells, uint32_t nWidth, uint8_t* pMaskRow) const
+void GIFReader::StoreRow(const uint8_t* pPixels, uint32_t nCount, uint8_t nOffset, bool bTransparent,
+                         uint8_t* pCells, uint8_t* pCoverRow) const
 {
-    // Locals: the compiler cannot tell that writing the rows leaves the members alone.
-    const uint16_t nBackground = nBackgroundIndex, nBlack = nBlackIndex;
-    if (pMaskRow == nullptr)
+    if (!bTransparent)
     {
-        for (uint32_t x = 0; x < nWidth; x++)
-            pCells[x] = ShownCell(pCells[x], nBackground, nBlack);
+        if (nOffset != 0)
+            for (uint32_t x = 0; x < nCount; x++)
+                pCells[x] = static_cast<uint8_t>(pPixels[x] + nOffset);
+        else if (pPixels != pCells)
+            std::memcpy(pCells, pPixels, nCount);
+        if (pCoverRow != nullptr)
+            std::memset(pCoverRow, CELL_COVERED, nCount);
         return;
     }
-    // Whole mask bytes, eight cells each: the loops stay free of branches on the cells.
-    uint32_t x = 0;
-    for (; x + 8 <= nWidth; x += 8)
+    // Selections rather than branches on the pixels, which the compiler can vectorize.
+    const uint8_t nTransparent = nTransparentIndex;
+    if (pCoverRow == nullptr)
     {
-        uint8_t nBits = 0;
-        for (uint32_t i = 0; i < 8; i++)
-        {
-            nBits = static_cast<uint8_t>((nBits << 1) | (pCells[x + i] == CELL_TRANSPARENT));
-            pCells[x + i] = ShownCell(pCells[x + i], nBackground, nBlack);
-        }
-        pMaskRow[x / 8] = nBits;
+        for (uint32_t x = 0; x < nCount; x++)
+            pCells[x] = pPixels[x] == nTransparent ? pCells[x] : static_cast<uint8_t>(pPixels[x] + nOffset);
+        return;
     }
-    if (x < nWidth)
+    for (uint32_t x = 0; x < nCount; x++)
     {
-        uint8_t nBits = 0;
-        for (uint32_t i = 0; x + i < nWidth; i++)
-        {
-            nBits |= static_cast<uint8_t>((pCells[x + i] == CELL_TRANSPARENT) << (7 - i));
-            pCells[x + i] = ShownCell(pCells[x + i], nBackground, nBlack);
-        }
-        pMaskRow[x / 8] = nBits;
+        bool bSeeThrough = pPixels[x] == nTransparent;
+        uint8_t nCover = pCoverRow[x];
+        pCells[x] = bSeeThrough ? pCells[x] : static_cast<uint8_t>(pPixels[x] + nOffset);
+        pCoverRow[x] = bSeeThrough ? (nCover == CELL_UNCOVERED ? CELL_TRANSPARENT : nCover) : CELL_COVERED;
     }
 }
 
-void GIFReader::PackRow(const uint16_t* pCells, uint32_t nWidth, uint16_t nDepth, uint8_t* pRow)
+void GIFReader::ReplaceUncoveredCells(uint8_t* pCells, const uint8_t* pCoverRow, uint32_t nWidth,
+                                      uint8_t* pMaskRow) const
 {
-    // Cells can hold an offset plus a value beyond the palette: only the depth's bits go
-    // into the picture.
-    if (nDepth == 8)
+    if (pCoverRow == nullptr)
     {
-        for (uint32_t x = 0; x < nWidth; x++)
-            pRow[x] = static_cast<uint8_t>(pCells[x]);
+        // Every cell is covered: nothing to replace and nothing transparent.
+        if (pMaskRow != nullptr)
+            std::memset(pMaskRow, 0, (size_t(nWidth) + 7) / 8);
         return;
     }
-    // Loops over whole bytes first, counted in bytes, which the compiler can vectorize.
+    // Locals: the compiler cannot tell that writing the rows leaves the members alone.
+    const uint8_t nBackground = nBackgroundIndex, nBlack = nBlackIndex;
+    for (uint32_t x = 0; x < nWidth; x++)
+        pCells[x] = pCoverRow[x] == CELL_UNCOVERED ? nBackground : pCoverRow[x] == CELL_TRANSPARENT ? nBlack : pCells[x];
+    if (pMaskRow == nullptr)
+        return;
+    // Whole mask bytes, eight cells each: the loops stay free of branches on the cells.
+    uint32_t nBytes = nWidth / 8;
+    for (uint32_t i = 0; i < nBytes; i++)
+    {
+        uint8_t nBits = 0;
+        for (uint32_t b = 0; b < 8; b++)
+            nBits = static_cast<uint8_t>((nBits << 1) | (pCoverRow[8 * i + b] == CELL_TRANSPARENT));
+        pMaskRow[i] = nBits;
+    }
+    if (nWidth % 8 != 0)
+    {
+        uint8_t nBits = 0;
+        for (uint32_t x = 8 * nBytes; x < nWidth; x++)
+            nBits |= static_cast<uint8_t>((pCoverRow[x] == CELL_TRANSPARENT) << (7 - x % 8));
+        pMaskRow[nBytes] = nBits;
+    }
+}
+
+void GIFReader::PackRow(const uint8_t* pCells, uint32_t nWidth, uint16_t nDepth, uint8_t* pRow)
+{
+    // Cells hold the low 8 bits of an offset plus a value, perhaps beyond the palette: only the
+    // depth's bits go into the picture. Loops over whole bytes first, counted in bytes, which
+    // the compiler can vectorize.
     if (nDepth == 4)
     {
         uint32_t nPairs = nWidth / 2;
@@ -529,7 +627,17 @@ void GIFReader::MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask)
         nStatus = 0;
         return;
     }
-    QelMemoryStream aOut(0x10000, 0x10000);
+    // No image drew on the map: every cell is uncovered and shows the background.
+    if (!bMapCovered && pCover == nullptr)
+    {
+        for (uint32_t y = 0; y < nHeight; y++)
+            std::memset(pMap + size_t(y) * nMapCellCapacity, nBackgroundIndex, nWidth);
+    }
+
+    // Both bitmaps at once: the stream never has to grow.
+    uint64_t nTotal = (bTransparencySeen ? 40 + 2 * 4 + nMaskRowSize * nHeight : 0) + 40 +
+                      (uint64_t(4) << nDepth) + nRowSize * nHeight;
+    QelMemoryStream aOut(nTotal <= 0xFFFFFFFFu ? static_cast<uint32_t>(nTotal) : 0x10000, 0x10000);
     aOut.SetNumberFormatInt(NUMBERFORMAT_INT_LITTLEENDIAN);
 
     if (bTransparencySeen)
@@ -538,12 +646,13 @@ void GIFReader::MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask)
         const uint32_t aMaskColors[2] = {0x000000, 0xFFFFFF};
         ImportWriteDIBColorTable(aOut, aMaskColors, 2, 1);
     }
-    // The mask needs the cells as they are and is written first, so its pass replaces them
+    // The mask needs the cover as it is and is written first, so its pass replaces the cells
     // for the picture's pass; without a mask the picture's pass replaces them.
     uint64_t nMaskBytes = (uint64_t(nWidth) + 7) / 8;
+    auto CoverRow = [&](uint32_t y) { return pCover != nullptr ? pCover + size_t(y) * nMapCellCapacity : nullptr; };
     for (uint32_t y = nHeight; bTransparencySeen && y-- > 0 && nStatus == 1;)
     {
-        ReplaceUncoveredCells(pMap[y], nWidth, aRow.get());
+        ReplaceUncoveredCells(pMap + size_t(y) * nMapCellCapacity, CoverRow(y), nWidth, aRow.get());
         std::memset(aRow.get() + nMaskBytes, 0, nMaskRowSize - nMaskBytes);
         aOut.Write(aRow.get(), static_cast<uint32_t>(nMaskRowSize));
         if (ImportStreamFailed(aOut))
@@ -554,15 +663,24 @@ void GIFReader::MakeQelBitmap(Bitmap& rBitmap, Bitmap& rMask)
     ImportWriteDIBHeader(aOut, nWidth, nHeight, nDepth);
     ImportWriteDIBColorTable(aOut, pPalette, nPaletteCount, nDepth);
     uint64_t nPackedBytes = (uint64_t(nWidth) * nDepth + 7) / 8;
+    const uint8_t aPadding[4] = {};
     for (uint32_t y = nHeight; y-- > 0 && nStatus == 1;)
     {
+        uint8_t* pCells = pMap + size_t(y) * nMapCellCapacity;
         if (!bTransparencySeen)
-            ReplaceUncoveredCells(pMap[y], nWidth, nullptr);
-        PackRow(pMap[y], nWidth, nDepth, aRow.get());
-        std::memset(aRow.get() + nPackedBytes, 0, nRowSize - nPackedBytes);
-        delete[] pMap[y];
-        pMap[y] = nullptr;
-        aOut.Write(aRow.get(), static_cast<uint32_t>(nRowSize));
+            ReplaceUncoveredCells(pCells, CoverRow(y), nWidth, nullptr);
+        if (nDepth == 8)
+        {
+            // The cells are the row.
+            aOut.Write(pCells, nWidth);
+            aOut.Write(aPadding, static_cast<uint32_t>(nRowSize - nWidth));
+        }
+        else
+        {
+            PackRow(pCells, nWidth, nDepth, aRow.get());
+            std::memset(aRow.get() + nPackedBytes, 0, nRowSize - nPackedBytes);
+            aOut.Write(aRow.get(), static_cast<uint32_t>(nRowSize));
+        }
         if (ImportStreamFailed(aOut))
             nStatus = 0;
     }

@@ -78,10 +78,46 @@ void Bitmap::SetPixelRowRGB(uint32_t y, const uint32_t* pValues)
         pRow[x] = pValues[x] & 0xFFFFFF;
 }
 
+uint8_t* Bitmap::GetIndexRow(uint32_t y)
+{
+    return y < nHeight && nBitCount <= 8 ? aIndexPixels.data() + size_t(y) * nWidth : nullptr;
+}
+
+const uint8_t* Bitmap::GetIndexRow(uint32_t y) const
+{
+    return y < nHeight && nBitCount <= 8 ? aIndexPixels.data() + size_t(y) * nWidth : nullptr;
+}
+
 uint32_t Bitmap::GetPixelRGB(uint32_t x, uint32_t y) const
 {
     uint32_t nValue = GetPixelValue(x, y);
     return nBitCount <= 8 ? GetPaletteColor(nValue) : nValue;
+}
+
+void Bitmap::GetPixelRowRGB(uint32_t y, uint32_t* pRGB) const
+{
+    if (y >= nHeight)
+        return;
+    const uint32_t nCount = nWidth;
+    if (nBitCount > 8)
+    {
+        std::memcpy(pRGB, aRGBPixels.data() + size_t(y) * nWidth, sizeof(uint32_t) * nCount);
+        return;
+    }
+    // Stored values never exceed the palette, which always has 2^bit count entries.
+    const uint8_t* pRow = aIndexPixels.data() + size_t(y) * nWidth;
+    const uint32_t* pPalette = aPalette.data();
+    // Four at a time: the loop's own steps cost as much as a look-up.
+    uint32_t x = 0;
+    for (; x + 4 <= nCount; x += 4)
+    {
+        pRGB[x] = pPalette[pRow[x]];
+        pRGB[x + 1] = pPalette[pRow[x + 1]];
+        pRGB[x + 2] = pPalette[pRow[x + 2]];
+        pRGB[x + 3] = pPalette[pRow[x + 3]];
+    }
+    for (; x < nCount; x++)
+        pRGB[x] = pPalette[pRow[x]];
 }
 
 bool Bitmap::IsEqual(const Bitmap& r) const

@@ -44,8 +44,15 @@ public:
     // byte), SetPixelRowRGB for 24 bits; a row outside the bitmap or the other depth does nothing.
     void SetPixelRow(uint32_t y, const uint8_t* pValues);
     void SetPixelRowRGB(uint32_t y, const uint32_t* pValues);
+    // The stored values of row y in place, one byte a pixel at 1, 4 and 8 bits, for whole-row
+    // readers and writers; what is written there must lie below 2^bit count. Null at 24 bits
+    // or outside the bitmap.
+    uint8_t* GetIndexRow(uint32_t y);
+    const uint8_t* GetIndexRow(uint32_t y) const;
     // The colour of a pixel as 0x00RRGGBB, through the palette when there is one.
     uint32_t GetPixelRGB(uint32_t x, uint32_t y) const;
+    // The colours of the whole row y, width values; a row outside the bitmap leaves pRGB alone.
+    void GetPixelRowRGB(uint32_t y, uint32_t* pRGB) const;
     Color GetPixelColor(uint32_t x, uint32_t y) const { return Color::FromRGB(GetPixelRGB(x, y)); }
 
     const MapMode& GetPrefMapMode() const { return aPrefMapMode; }

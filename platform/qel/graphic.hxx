@@ -1,6 +1,8 @@
 #ifndef QEL_GRAPHIC_HXX
 #define QEL_GRAPHIC_HXX
 
+#include <utility>
+
 #include <qel/bitmap.hxx>
 
 enum GraphicType
@@ -17,6 +19,9 @@ public:
     Graphic() = default;
     Graphic(const Bitmap& rBitmap) : aBitmap(rBitmap) {}
     Graphic(const Bitmap& rBitmap, const Bitmap& rMask) : aBitmap(rBitmap), aMask(rMask) {}
+    // Take the pixels over: a reader's finished bitmap need not be copied.
+    Graphic(Bitmap&& rBitmap) : aBitmap(std::move(rBitmap)) {}
+    Graphic(Bitmap&& rBitmap, Bitmap&& rMask) : aBitmap(std::move(rBitmap)), aMask(std::move(rMask)) {}
 
     GraphicType GetType() const { return aBitmap.IsEmpty() ? GRAPHIC_NONE : GRAPHIC_BITMAP; }
     bool operator!() const { return aBitmap.IsEmpty(); }

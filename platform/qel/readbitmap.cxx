@@ -149,28 +149,31 @@ bool ReadBitmap(QelStream& rStream, Bitmap& rBitmap, bool bFileHeader, bool /*bM
     }
     // A bitmap without width has rows of no bytes: nothing to read, however many.
     uint32_t nRows = nW ? nH : 0;
-    std::vector<uint8_t> aRow(nRows ? static_cast<size_t>(nRowBytes) : 0);
-    // The row as the bitmap takes it, one value a pixel; an 8-bit row already is that.
-    std::vector<uint8_t> aValues(nRows && (nBits == 1 || nBits == 4) ? nW : 0);
+    // Packed and 24-bit rows go through a row buffer; 8-bit rows go straight to the bitmap,
+    // and only their padding needs a place.
+    std::vector<uint8_t> aRow(nRows && nBits != 8 ? static_cast<size_t>(nRowBytes) : 0);
     std::vector<uint32_t> aRGB(nRows && nBits == 24 ? nW : 0);
+    const uint32_t nPadding = uint32_t(nRowBytes - (nBits == 8 ? nW : 0));
     for (uint32_t nRow = 0; nRow < nRows; ++nRow)
     {
+        uint32_t y = bTopDown ? nRow : nH - 1 - nRow;
+        if (nBits == 8)
+        {
+            uint8_t aPad[4];
+            if (!ReadExact(rStream, aNew.GetIndexRow(y), nW) || !ReadExact(rStream, aPad, nPadding))
+                return Fail(rStream);
+            continue;
+        }
         if (!ReadExact(rStream, aRow.data(), uint32_t(nRowBytes)))
             return Fail(rStream);
-        uint32_t y = bTopDown ? nRow : nH - 1 - nRow;
         const uint8_t* p = aRow.data();
         switch (nBits)
         {
         case 1:
-            UnpackBits(p, nW, aValues.data());
-            aNew.SetPixelRow(y, aValues.data());
+            UnpackBits(p, nW, aNew.GetIndexRow(y));
             break;
         case 4:
-            UnpackNibbles(p, nW, aValues.data());
-            aNew.SetPixelRow(y, aValues.data());
-            break;
-        case 8:
-            aNew.SetPixelRow(y, p);
+            UnpackNibbles(p, nW, aNew.GetIndexRow(y));
             break;
         default:
             for (uint32_t x = 0; x < nW; ++x)

@@ -243,10 +243,40 @@ TEST(GIFReader, MalformedFiles)
         {"no terminating sub-block: the rows are all there", aNoTrailer.substr(0, aNoTrailer.size() - 1), 1},
         {"a comma as the last byte", aGood.substr(0, 13 + 12) + ",", 1},
         {"header only", aGood.substr(0, 10), 0},
+        {"an image without width", MakeGIF(2, 2, aFour, {Image(0, 0, 0, 2, {})}), 1},
         {"pre-scan meets garbage", Replace(aGood, 6, std::string("\0\0\0\0", 4)).substr(0, 13 + 12) + "?", 0},
     };
     for (const BadCase& c : aCases)
         EXPECT_EQ(Read(c.aFile).nStatus, c.nStatus) << c.pName;
+}
+
+// A first image over the whole screen is decoded straight into it. Ending after any number of
+// pixels (an end code, then the end of the file), it must show what the same image shows on a
+// screen with a column to spare: the rows delivered, a short row as far as it came, the
+// background beyond.
+TEST(GIFReader, ShortFirstImageOverTheWholeScreenShowsWhatCame)
+{
+    const uint16_t w = 7, h = 11;
+    for (bool bInterlaced : {false, true})
+        for (size_t nCount = 0; nCount < size_t(w) * h; nCount++)
+        {
+            std::vector<uint8_t> aPixels(nCount);
+            for (size_t i = 0; i < nCount; i++)
+                aPixels[i] = uint8_t(1 + (i * 7 / 3) % 2);
+            // The descriptor's flags follow the header, the 4-entry table, "," and 8 bytes.
+            const std::string aFlags = bInterlaced ? "\x40" : "\x00";
+            std::string aWhole = Replace(MakeGIF(w, h, aFour, {Image(0, 0, w, h, aPixels)}, 3, false), 34, aFlags);
+            std::string aWider = Replace(MakeGIF(w + 1, h, aFour, {Image(0, 0, w, h, aPixels)}, 3, false), 34, aFlags);
+            Result rWhole = Read(aWhole), rWider = Read(aWider);
+            ASSERT_EQ(rWhole.nStatus, 1) << nCount;
+            ASSERT_EQ(rWider.nStatus, 1) << nCount;
+            for (uint32_t y = 0; y < h; y++)
+                for (uint32_t x = 0; x < w; x++)
+                    ASSERT_EQ(rWhole.aPicture.GetPixelValue(x, y), rWider.aPicture.GetPixelValue(x, y))
+                        << nCount << " " << bInterlaced << " " << x << "," << y;
+            // The last pixel of the data: row 9 comes last of an interlaced picture of 11 rows.
+            EXPECT_EQ(rWhole.aPicture.GetPixelValue(w - 1, bInterlaced ? 9 : h - 1), 3u) << "not delivered";
+        }
 }
 
 TEST(GIFReader, PixelValuesBeyondThePaletteStayWithinTheDepth)

@@ -9,6 +9,7 @@
 // --dialog shows the module's import options (its DoImportDialog) for the configuration
 // instead, as the filter does when the user asks for them: 0 when they were confirmed.
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <imagein/importentry.hxx>
 #include <qel/dialog.hxx>
@@ -87,18 +89,34 @@ bool WritePAM(const Graphic& rGraphic, const char* pPath)
         return false;
     std::fprintf(pFile, "P7\nWIDTH %u\nHEIGHT %u\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n",
                  nWidth, nHeight, bAlpha ? 4 : 3, bAlpha ? "RGB_ALPHA" : "RGB");
-    std::string aRow;
+    // Whole rows: the colours of a row at once, the mask's beside them.
+    const Bitmap& rMask = rGraphic.GetMask();
+    std::vector<uint32_t> aColours(nWidth), aMaskColours(bAlpha ? std::max(nWidth, rMask.GetWidth()) : 0);
+    const uint32_t nDepth = bAlpha ? 4 : 3;
+    std::vector<uint8_t> aRow(size_t(nWidth) * nDepth);
     for (uint32_t y = 0; y < nHeight; y++)
     {
-        aRow.clear();
-        for (uint32_t x = 0; x < nWidth; x++)
+        rBitmap.GetPixelRowRGB(y, aColours.data());
+        uint8_t* p = aRow.data();
+        if (!bAlpha)
+            for (uint32_t x = 0; x < nWidth; x++, p += 3)
+            {
+                p[0] = uint8_t(aColours[x] >> 16);
+                p[1] = uint8_t(aColours[x] >> 8);
+                p[2] = uint8_t(aColours[x]);
+            }
+        else
         {
-            uint32_t nRGB = rBitmap.GetPixelRGB(x, y);
-            aRow.push_back(char((nRGB >> 16) & 0xFF));
-            aRow.push_back(char((nRGB >> 8) & 0xFF));
-            aRow.push_back(char(nRGB & 0xFF));
-            if (bAlpha)
-                aRow.push_back(rGraphic.IsPixelTransparent(x, y) ? char(0) : char(255));
+            // Pixels beyond a smaller mask are opaque, as the graphic's own test answers.
+            std::fill(aMaskColours.begin(), aMaskColours.end(), 0);
+            rMask.GetPixelRowRGB(y, aMaskColours.data());
+            for (uint32_t x = 0; x < nWidth; x++, p += 4)
+            {
+                p[0] = uint8_t(aColours[x] >> 16);
+                p[1] = uint8_t(aColours[x] >> 8);
+                p[2] = uint8_t(aColours[x]);
+                p[3] = aMaskColours[x] != 0 ? 0 : 255;
+            }
         }
         std::fwrite(aRow.data(), 1, aRow.size(), pFile);
     }

@@ -112,8 +112,15 @@ TEST(ReadBitmap, EachDepth)
         EXPECT_EQ(aBmp.GetBitCount(), c.nBits);
         EXPECT_EQ(aBmp.GetSizePixel(), Size(3, 2));
         for (uint32_t y = 0; y < 2; ++y)
+        {
             for (uint32_t x = 0; x < 3; ++x)
                 EXPECT_EQ(aBmp.GetPixelRGB(x, y), c.aRGB[y][x]) << x << "," << y;
+            std::vector<uint32_t> aRow(4, 0xABCDEF);
+            aBmp.GetPixelRowRGB(y, aRow.data());
+            EXPECT_EQ(aRow, (std::vector<uint32_t>{c.aRGB[y][0], c.aRGB[y][1], c.aRGB[y][2], 0xABCDEF})) << y;
+        }
+        EXPECT_EQ(aBmp.GetIndexRow(2), nullptr);
+        EXPECT_EQ(aBmp.GetIndexRow(0) == nullptr, c.nBits == 24);
     }
 }
 
@@ -140,6 +147,7 @@ TEST(ReadBitmap, BadDataSetsTheErrorAndKeepsTheBitmap)
 {
     std::vector<uint8_t> aGood = MakeDIB(2, 2, 8, {0, 0xFF}, {{1, 1}, {1, 1}});
     std::vector<uint8_t> aTruncated(aGood.begin(), aGood.end() - 3);
+    std::vector<uint8_t> aPaddingCut(aGood.begin(), aGood.end() - 1);
     std::vector<uint8_t> aBadDepth = aGood;
     aBadDepth[14] = 16;
     std::vector<uint8_t> aHuge = MakeDIB(1, 1, 24, {}, {{0, 0, 0}});
@@ -148,7 +156,7 @@ TEST(ReadBitmap, BadDataSetsTheErrorAndKeepsTheBitmap)
     aHuge[8] = 0xFF;
     aHuge[9] = 0xFF;   // 65535 x 65535 with three bytes of pixels
     std::vector<uint8_t> aShortHeader(aGood.begin(), aGood.begin() + 20);
-    for (const auto* p : {&aTruncated, &aBadDepth, &aHuge, &aShortHeader})
+    for (const auto* p : {&aTruncated, &aPaddingCut, &aBadDepth, &aHuge, &aShortHeader})
     {
         std::unique_ptr<QelMemoryStream> pStream(StreamOf(*p));
         Bitmap aBmp(Size(1, 1), 24);
