@@ -84,7 +84,7 @@ TEST_F(DirBoxTest, NewBoxShowsTheRootAndItsFoldersClosed)
     {
         std::string aLine = pBox->GetEntry(n).GetStr();
         ASSERT_EQ(aLine.substr(0, 4), "  - ") << aLine;
-        EXPECT_TRUE(fs::is_directory("/" + aLine.substr(4))) << aLine;
+        EXPECT_TRUE(fs::is_directory(fs::path("/") / aLine.substr(4))) << aLine;
         EXPECT_NE(aLine, "  - .");
         EXPECT_NE(aLine, "  - ..");
         if (n > 1)
