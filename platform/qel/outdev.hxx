@@ -218,6 +218,21 @@ public:
                      int32_t nWidth, int32_t nHeight, const Rectangle& rClip);
     // The default font's average character width (of the 52 Latin letters) and line height.
     static void GetAppFontUnits(double& rAveWidth, double& rHeight);
+
+    // The glyphs Draw would place, for devices that draw text themselves: the font file and
+    // the face's index in it (such a device opens a face of its own: the engine's faces stay
+    // at their sizes), each glyph's index and pen position in pixels from the text's start,
+    // and the baseline's distance from the box top. False when no face can be found.
+    struct GlyphRun
+    {
+        std::string aFontFile;
+        int nFaceIndex = 0;
+        std::vector<uint32_t> aGlyphs;
+        std::vector<double> aX;
+        int32_t nAscent = 0;
+        int32_t nWidth = 0;
+    };
+    static bool Layout(const Font& rFont, const char* pText, size_t nLen, GlyphRun& rRun);
 };
 
 #endif

@@ -69,8 +69,15 @@ private:
         if (FT_New_Face(pLibrary, aFile.c_str(), nIndex, &pFace) != 0)
             return nullptr;
         FT_Set_Pixel_Sizes(pFace, 0, FT_UInt(rKey.nPixelHeight));
+        aFiles[pFace] = {aFile, nIndex};
         return pFace;
     }
+
+public:
+    // The font file a face was opened from, and the face's index in it.
+    const std::pair<std::string, int>& GetFile(FT_Face pFace) { return aFiles[pFace]; }
+
+private:
 
     static bool Match(const FaceKey& rKey, std::string& rFile, int& rIndex)
     {
@@ -102,6 +109,7 @@ private:
 
     FT_Library pLibrary = nullptr;
     std::map<FaceKey, FT_Face> aFaces;
+    std::map<FT_Face, std::pair<std::string, int>> aFiles;
     bool bWarned = false;
 };
 
@@ -205,4 +213,28 @@ void TextEngine::GetAppFontUnits(double& rAveWidth, double& rHeight)
     }
     rAveWidth = nAve;
     rHeight = nHeight;
+}
+
+bool TextEngine::Layout(const Font& rFont, const char* pText, size_t nLen, GlyphRun& rRun)
+{
+    rRun = GlyphRun();
+    FT_Face pFace = Cache().Get(rFont);
+    if (!pFace)
+        return false;
+    rRun.aFontFile = Cache().GetFile(pFace).first;
+    rRun.nFaceIndex = Cache().GetFile(pFace).second;
+    rRun.nAscent = Ascender(pFace);
+    // The same advances as Measure and Draw, so a text is as wide on every device.
+    int64_t nPen = 0;
+    for (size_t i = 0; i < nLen; ++i)
+    {
+        FT_UInt nGlyph = FT_Get_Char_Index(pFace, CodePoint(pText[i]));
+        if (FT_Load_Char(pFace, CodePoint(pText[i]), FT_LOAD_DEFAULT) != 0)
+            continue;
+        rRun.aGlyphs.push_back(nGlyph);
+        rRun.aX.push_back(double((nPen + 32) >> 6));
+        nPen += pFace->glyph->advance.x;
+    }
+    rRun.nWidth = int32_t((nPen + 32) >> 6);
+    return true;
 }
