@@ -8,6 +8,7 @@
 #include <qel/system.hxx>
 #include <tulk/config.hxx>
 
+#include "doccolumnsdlg.hxx"
 #include "docresid.hxx"
 #include "docsummary.hxx"
 
@@ -138,6 +139,7 @@ void DocManager::Init()
     aSummary.SetClickHdl(LINK(this, DocManager, SummaryHdl));
     aOpen.SetClickHdl(LINK(this, DocManager, OpenHdl));
     aClose.SetClickHdl(LINK(this, DocManager, CloseHdl));
+    aColumnsButton.SetClickHdl(LINK(this, DocManager, ColumnsHdl));
     if (!bOpenMode)
         aReadOnly.Hide();
     aSummary.Check(pDocConfig->IsViewSingle());
@@ -325,6 +327,17 @@ IMPLEMENT_LINK(DocManager, SummaryHdl, Button*, )
     pDocConfig->SetViewSingle(aSummary.IsChecked());
     ResizeBrowser();
     pBrowser->InsertColumns();
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, ColumnsHdl, Button*, )
+{
+    auto pDialog = std::make_unique<DocColumnsDialog>(this, pDocConfig.get(), DOC_NO_GROUP);
+    if (pDialog->Execute() == 1)
+    {
+        bChanged = true;
+        pBrowser->InsertColumns();
+    }
     return 0;
 }
 
