@@ -47,6 +47,9 @@ public:
     const DirEntry* GetFirstDoc();
     const DirEntry* GetNextDoc();
 
+    // Runs the list printing dialog on this list (docprint.cxx).
+    void PrintList();
+
 private:
     typedef std::set<std::pair<uint64_t, uint64_t>> VisitedFolders;
     void ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolders& rVisited);
