@@ -107,21 +107,40 @@ bool HMImpl::LoadDll()
     return true;
 }
 
+char HMImpl::GetEngineMarkFF()
+{
+    if (!pSLfchcnv)
+        return char(0xFF);
+    if (pSLfchcnv != pMarkConvertedBy)
+    {
+        char aMark[2] = {char(0xFF), 0};
+        pSLfchcnv(aMark, 1, aMark, LEXA_CONV_TO_ENGINE, 0);
+        cEngineMarkFF = aMark[0];
+        pMarkConvertedBy = pSLfchcnv;
+    }
+    return cEngineMarkFF;
+}
+
+void ConvertInto(char* pTo, const char* pText, uint16_t nDirection, HMImpl* pBinding)
+{
+    size_t nLen = pText ? std::strlen(pText) : 0;
+    if (nLen > HM_CONVERT_MAX)
+        nLen = HM_CONVERT_MAX;
+    if (nLen)
+        std::memmove(pTo, pText, nLen);
+    pTo[nLen] = 0;
+    if (!pBinding->IsLoaded())
+        pBinding->LoadDll();
+    if (pBinding->pSLfchcnv)
+        pBinding->pSLfchcnv(pTo, int16_t(nLen), pTo, nDirection, 0);
+}
+
 char* Convert(const char* pText, uint16_t nDirection, HMImpl* pBinding)
 {
     char* pBuf = pBinding->GetConvBuffer();
     if (!pBuf)
         return nullptr;
-    size_t nLen = pText ? std::strlen(pText) : 0;
-    if (nLen > HM_CONVERT_MAX)
-        nLen = HM_CONVERT_MAX;
-    if (nLen)
-        std::memmove(pBuf, pText, nLen);
-    pBuf[nLen] = 0;
-    if (!pBinding->IsLoaded())
-        pBinding->LoadDll();
-    if (pBinding->pSLfchcnv)
-        pBinding->pSLfchcnv(pBuf, int16_t(nLen), pBuf, nDirection, 0);
+    ConvertInto(pBuf, pText, nDirection, pBinding);
     return pBuf;
 }
 

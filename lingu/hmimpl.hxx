@@ -35,6 +35,9 @@ public:
     bool LoadDll();
     bool IsLoaded() const { return pLib != nullptr; }
     char* GetConvBuffer() { return pConvBuffer; }
+    // The suite's mark character 0xFF in the engine's set. The engine maps characters one to
+    // one, so each conversion function that is bound is asked once.
+    char GetEngineMarkFF();
 
     // The file the binding opens; the default is the engine's name, searched the normal
     // way. Tests point it at engines of their own.
@@ -61,11 +64,15 @@ private:
 
     Library* pLib = nullptr;
     char* pConvBuffer = nullptr;
+    SLfchcnvFn pMarkConvertedBy = nullptr;
+    char cEngineMarkFF = char(0xFF);
 };
 
 // Converts at most the first 64 characters of pText into the binding's buffer and answers
 // it; direction 1 application to engine, 0 back. The text stays valid until the next call.
 char* Convert(const char* pText, uint16_t nDirection, HMImpl* pBinding);
+// The same into pTo, which has room for HM_CONVERT_MAX characters and the terminating zero.
+void ConvertInto(char* pTo, const char* pText, uint16_t nDirection, HMImpl* pBinding);
 
 const LanguageTable* GetHMNames(uint16_t nLanguage);
 uint16_t GetLanguageCount();

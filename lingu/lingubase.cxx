@@ -127,13 +127,19 @@ bool LinguBase::NewLanguage(uint16_t nLanguage)
 {
     if (nLanguage == LINGU_NO_LANGUAGE)
         return true;
-    uint16_t nRow = GetLanguagePos(nLanguage);
+    // Nearly always the language asked for is the one in use: its row needs no search.
+    uint16_t nRow = GetLanguage(pImpl->nCurrentRow) == nLanguage ? pImpl->nCurrentRow : GetLanguagePos(nLanguage);
     if (pImpl->aLangBlocks[nRow])
     {
         nActualLanguage = nLanguage;
         pImpl->nCurrentRow = nRow;
         return true;
     }
+    return OpenLanguage(nLanguage, nRow);
+}
+
+bool LinguBase::OpenLanguage(uint16_t nLanguage, uint16_t nRow)
+{
     const LanguageTable* pRow = GetHMNames(nLanguage);
     if (!pRow)
         return SetLangError(nLanguage), false;

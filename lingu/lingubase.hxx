@@ -130,6 +130,8 @@ protected:
     uint8_t nFlags = 0;
 
 private:
+    // NewLanguage for a language that has no block yet, in row nRow of the table.
+    bool OpenLanguage(uint16_t nLanguage, uint16_t nRow);
     // A name from the caller that stays inside the dictionary folder: a plain file name.
     static bool IsPlainName(const String& rName);
 };

@@ -9,10 +9,12 @@ SpellCache::~SpellCache()
 
 uint16_t SpellCache::Hash(const String& rWord)
 {
-    uint16_t h = 0;
+    // In 32 bits, cut to 16 at the end: shifts and exclusive ors carry nothing down into the
+    // low 16 bits, so they come out as if kept in 16 bits all along.
+    uint32_t h = 0;
     for (const char* p = rWord.GetStr(); *p; ++p)
-        h = uint16_t((h * 2) ^ uint16_t(int16_t(static_cast<signed char>(*p))));
-    return uint16_t(h % SPELLCACHE_BUCKETS);
+        h = (h << 1) ^ uint32_t(int32_t(static_cast<signed char>(*p)));
+    return uint16_t(uint16_t(h) % SPELLCACHE_BUCKETS);
 }
 
 void SpellCache::Unlink(SpellCacheEntry* pEntry)
@@ -137,7 +139,7 @@ void SpellCache::PutWord(const String& rWord, uint16_t nLanguage)
     if (nCount >= SPELLCACHE_ENTRIES)
     {
         pEntry = pOldest;
-        UnchainFrom(Hash(pEntry->aWord), pEntry);
+        UnchainFrom(pEntry->nBucket, pEntry);
         pEntry->aWord = rWord;
         pEntry->nLanguage = nLanguage;
         pEntry->nHits = 0;
@@ -154,6 +156,7 @@ void SpellCache::PutWord(const String& rWord, uint16_t nLanguage)
             pMark = pEntry;
     }
 
+    pEntry->nBucket = nBucket;
     pEntry->pChain = ppBuckets[nBucket];
     ppBuckets[nBucket] = pEntry;
 

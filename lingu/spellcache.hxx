@@ -19,6 +19,7 @@ struct SpellCacheEntry
     SpellCacheEntry* pOlder = nullptr;
     uint16_t nLanguage = 0;
     uint16_t nHits = 0;
+    uint16_t nBucket = 0;     // of its word, so that reusing the entry needs no second hash
 };
 
 class SpellCache

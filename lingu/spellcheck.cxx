@@ -14,6 +14,16 @@ bool IsMark(unsigned char c)
     return c >= 0x7F && c <= 0x9F;
 }
 
+bool IsLeadingMark(unsigned char c)
+{
+    return c == 0x5B || c == 0x7B || IsMark(c);
+}
+
+bool IsTrailingMark(unsigned char c)
+{
+    return c == 0x5D || c == 0x7D || c == 0xFF || IsMark(c);
+}
+
 const International& AppInternational()
 {
     static International aDefault;
@@ -66,22 +76,26 @@ String CustomStrip(const String& rWord, String& rLeading, String& rTrailing)
     uint16_t nLead = 0;
     while (nLead < nLen)
     {
-        unsigned char c = static_cast<unsigned char>(pText[nLead]);
-        if (c != 0x5B && c != 0x7B && !IsMark(c))
+        if (!IsLeadingMark(static_cast<unsigned char>(pText[nLead])))
             break;
         ++nLead;
     }
     uint16_t nTrail = 0;
     while (nTrail < nLen)
     {
-        unsigned char c = static_cast<unsigned char>(pText[nLen - 1 - nTrail]);
-        if (c != 0x5D && c != 0x7D && c != 0xFF && !IsMark(c))
+        if (!IsTrailingMark(static_cast<unsigned char>(pText[nLen - 1 - nTrail])))
             break;
         ++nTrail;
     }
-    // most words have neither: no copies for them
-    rLeading = nLead ? rWord.Copy(0, nLead) : String();
-    rTrailing = nTrail ? rWord.Copy(uint16_t(nLen - nTrail), nTrail) : String();
+    // most words have neither: no copies, nor even empty strings, for them
+    if (nLead)
+        rLeading = rWord.Copy(0, nLead);
+    else if (rLeading.Len())
+        rLeading = String();
+    if (nTrail)
+        rTrailing = rWord.Copy(uint16_t(nLen - nTrail), nTrail);
+    else if (rTrailing.Len())
+        rTrailing = String();
     uint16_t nCore = uint16_t(nLen - nLead - nTrail);
     if (nCore > SPELL_MAX_CORE)
         nCore = SPELL_MAX_CORE;
@@ -109,25 +123,38 @@ uint16_t SpellCheck::ApplyOptionsAndLists(const String& rCore)
         return SPELL_OK;
     if ((nOptions & SPELL_OPT_DIGITS) && !rCore.IsAlpha() && rCore.IsAlphaNumeric())
         return SPELL_OK;
-    if (aIgnAll.IsContained(rCore))
+    if (aIgnAll.Count() && aIgnAll.IsContained(rCore))
         return SPELL_OK;
-    if (aChgAll.IsContained(rCore))
+    if (aChgAll.aWords.Count() && aChgAll.IsContained(rCore))
         return SPELL_CHANGE_ALL;
     return NOT_DECIDED;
 }
 
-String SpellCheck::TakeWord(const String& rWord, unsigned char bStrip)
+const String& SpellCheck::TakeWord(const String& rWord, unsigned char bStrip)
 {
     if (!bStrip)
         return rWord;
-    String w = CustomStrip(rWord, aLeading, aTrailing);
-    if (!w.Len())
+    // Most words have no mark at either end and fit the core: they are their own core, which
+    // is what stripping would give.
+    const uint16_t nLen = rWord.Len();
+    const char* pText = rWord.GetStr();
+    if (nLen != 0 && nLen <= SPELL_MAX_CORE && !IsLeadingMark(static_cast<unsigned char>(pText[0])) &&
+        !IsTrailingMark(static_cast<unsigned char>(pText[nLen - 1])))
+    {
+        if (aLeading.Len())
+            aLeading = String();
+        if (aTrailing.Len())
+            aTrailing = String();
+        return rWord;
+    }
+    aStripped = CustomStrip(rWord, aLeading, aTrailing);
+    if (!aStripped.Len())
     {
         aLeading = String();
         aTrailing = String();
         return rWord;
     }
-    return w;
+    return aStripped;
 }
 
 uint16_t SpellCheck::SpellWord(const String& rWord, unsigned char bStrip)
@@ -175,24 +202,22 @@ uint16_t SpellCheck::Spell(const String& rWord, unsigned char bStrip, bool bQuic
     }
 
     LangBlock* pBlock = GetCurrentBlock();
-    if (!bQuick)
+    if (!bQuick && aSuggestions.Count())
         aSuggestions.DeleteAndDestroy(0, aSuggestions.Count());
     InitializeDics();
 
-    String w = TakeWord(rWord, bStrip);
-    pBlock->bHasFullStop = w.Search('.') != STRING_NOTFOUND ? 1 : 0;
+    const String& w = TakeWord(rWord, bStrip);
+    pBlock->bHasFullStop = std::memchr(w.GetStr(), '.', w.Len()) != nullptr ? 1 : 0;
     HMImpl* pHM = pImpl->GetHM();
     char aText[HM_CONVERT_MAX + 1];
-    std::memcpy(aText, Convert(w.GetStr(), LEXA_CONV_TO_ENGINE, pHM), sizeof(aText));
-    char aMarkFF[2] = {char(0xFF), 0};
-    if (pHM->pSLfchcnv)
-        pHM->pSLfchcnv(aMarkFF, 1, aMarkFF, LEXA_CONV_TO_ENGINE, 0);
+    ConvertInto(aText, w.GetStr(), LEXA_CONV_TO_ENGINE, pHM);
+    const char cMarkFF = pHM->GetEngineMarkFF();
 
     for (int nPass = 0; nPass < 2; ++nPass)
     {
         pBlock->nCommand = LEXA_CMD_VERIFY;
         pBlock->nFullMode = 0;
-        pBlock->cMarkFF = static_cast<uint8_t>(aMarkFF[0]);
+        pBlock->cMarkFF = static_cast<uint8_t>(cMarkFF);
         uint16_t nResult = pHM->pICspl ? pHM->pICspl(aText, pBlock) : HM_FAILURE;
         nEngineError = pBlock->nError;
 
@@ -201,8 +226,10 @@ uint16_t SpellCheck::Spell(const String& rWord, unsigned char bStrip, bool bQuic
             if (bStrip)
             {
                 uint16_t nLen = w.Len();
-                uint16_t nLead = uint16_t(strnlen(pBlock->aLeading, sizeof(pBlock->aLeading)));
-                uint16_t nTrail = uint16_t(strnlen(pBlock->aTrailing, sizeof(pBlock->aTrailing)));
+                // Most words have no punctuation around them: empty fields need no counting.
+                uint16_t nLead = pBlock->aLeading[0] ? uint16_t(strnlen(pBlock->aLeading, sizeof(pBlock->aLeading))) : 0;
+                uint16_t nTrail =
+                    pBlock->aTrailing[0] ? uint16_t(strnlen(pBlock->aTrailing, sizeof(pBlock->aTrailing))) : 0;
                 if (nLead > nLen)
                     nLead = nLen;
                 if (nTrail > nLen - nLead)
@@ -259,7 +286,7 @@ uint16_t SpellCheck::Spell(const String& rWord, unsigned char bStrip, bool bQuic
                     return SPELL_WRONG;
                 }
             }
-            std::memcpy(aText, Convert(aCore.GetStr(), LEXA_CONV_TO_ENGINE, pHM), sizeof(aText));
+            ConvertInto(aText, aCore.GetStr(), LEXA_CONV_TO_ENGINE, pHM);
             nState = SPELL_STATE_WRONG;
             continue;
         default:

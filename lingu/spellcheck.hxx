@@ -78,8 +78,11 @@ private:
     // The options and the two lists: SPELL_OK or SPELL_CHANGE_ALL when they decide, else
     // 0xFFFF.
     uint16_t ApplyOptionsAndLists(const String& rCore);
-    // The word to verify, with the leading and trailing marks split off when asked to.
-    String TakeWord(const String& rWord, unsigned char bStrip);
+    // The word to verify, with the leading and trailing marks split off when asked to: the
+    // caller's word itself, or what stripping left of it, kept in aStripped.
+    const String& TakeWord(const String& rWord, unsigned char bStrip);
+
+    String aStripped;
 };
 
 #endif

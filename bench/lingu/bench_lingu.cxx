@@ -305,6 +305,27 @@ private:
     std::map<std::string, double> m_aMedians;
 };
 
+// SpellWord's verdict beside hunspell's on every distinct word, before anything is timed: a
+// ratio between the two means something only when they answer alike.
+size_t CountDifferentVerdicts()
+{
+    std::unique_ptr<SpellCheck> pSpell(new SpellCheck(DirEntry(BENCH_LINGU_DATA), DirEntry(BENCH_LINGU_DATA)));
+    if (!pSpell->SetActualLanguage(0x0409) || !pSpell->NewLanguage(0x0409))
+        return DistinctWords().size();
+    Hunhandle* pHandle = Hunspell_create(AFF, DIC);
+    size_t nDifferent = 0;
+    for (const std::string& r : DistinctWords())
+    {
+        bool bOurs = pSpell->SpellWord(String(r.c_str()), 1) == 0;
+        bool bPeer = Hunspell_spell(pHandle, r.c_str()) != 0;
+        if (bOurs != bPeer && ++nDifferent <= 5)
+            std::fprintf(stderr, "bench_lingu: \"%s\" is %s to SpellWord and %s to hunspell\n", r.c_str(),
+                         bOurs ? "right" : "wrong", bPeer ? "right" : "wrong");
+    }
+    Hunspell_destroy(pHandle);
+    return nDifferent;
+}
+
 size_t CountWrong(const std::vector<std::string>& rWords)
 {
     return rWords.size() - Correct(rWords).size();
@@ -327,6 +348,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    const size_t nDifferent = CountDifferentVerdicts();
     GoalReporter aReporter;
     benchmark::RunSpecifiedBenchmarks(&aReporter);
     benchmark::Shutdown();
@@ -340,6 +362,8 @@ int main(int argc, char** argv)
                 "with its breaks, as the hyphenator does.\n\n",
                 RunningText().size(), CountWrong(RunningText()), DistinctWords().size(),
                 CountWrong(DistinctWords()));
+    std::printf("SpellWord and hunspell differ on %zu of the %zu distinct words%s.\n\n", nDifferent,
+                DistinctWords().size(), nDifferent ? ": the SpellWord ratios compare different work" : "");
     aReporter.PrintRatio("SpellWord, running text (cache at work)", "BM_SpellCheck_RunningText",
                          "BM_HunspellSuggest_RunningText", 1.5);
     aReporter.PrintRatio("SpellWord, running text, correct words only", "BM_SpellCheck_CorrectRunningText",

@@ -24,11 +24,19 @@ static bool Overlaps(std::string_view aText, const std::string& rOut)
 // Writes aText, perhaps lower-cased, as UTF-8 over rOut, which must not hold aText.
 static void WriteUtf8(std::string_view aText, bool bLower, std::string& rOut)
 {
-    // most words are plain ASCII, the same bytes in both sets
-    bool bAscii = true;
-    for (char c : aText)
-        bAscii = bAscii && static_cast<unsigned char>(c) < 0x80;
-    if (bAscii)
+    // most words are plain ASCII, the same bytes in both sets; their bytes are tested eight at
+    // a time
+    uint64_t nAll = 0;
+    size_t i = 0;
+    for (; i + 8 <= aText.size(); i += 8)
+    {
+        uint64_t nWord;
+        std::memcpy(&nWord, aText.data() + i, 8);
+        nAll |= nWord;
+    }
+    for (; i < aText.size(); ++i)
+        nAll |= static_cast<unsigned char>(aText[i]);
+    if ((nAll & 0x8080808080808080ull) == 0)
     {
         rOut.assign(aText);
         if (bLower)

@@ -26,13 +26,11 @@ Journal& TheJournal()
     static Journal* pJournal = new Journal;  // lives as long as the process; entries outlive callers
     return *pJournal;
 }
-}
 
-LexaJournalEntry* LexaJournalBegin(const char* pEntry, const char* pWord)
+// Out of line: the journal is nearly always off, and the way out should cost no more than the
+// test.
+[[gnu::noinline]] LexaJournalEntry* Record(Journal& rJ, const char* pEntry, const char* pWord)
 {
-    Journal& rJ = TheJournal();
-    if (!rJ.bOn.load(std::memory_order_relaxed))
-        return nullptr;
     std::lock_guard<std::mutex> aGuard(rJ.aMutex);
     LexaJournalEntry& rE = rJ.aEntries[rJ.nNext];
     std::memset(&rE, 0, sizeof(rE));
@@ -43,6 +41,15 @@ LexaJournalEntry* LexaJournalBegin(const char* pEntry, const char* pWord)
     if (rJ.nCount < LEXA_JOURNAL_SIZE)
         ++rJ.nCount;
     return &rE;
+}
+}
+
+LexaJournalEntry* LexaJournalBegin(const char* pEntry, const char* pWord)
+{
+    Journal& rJ = TheJournal();
+    if (!rJ.bOn.load(std::memory_order_relaxed))
+        return nullptr;
+    return Record(rJ, pEntry, pWord);
 }
 
 extern "C" void LexaJournalEnable(int bOn)

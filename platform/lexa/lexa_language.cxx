@@ -251,8 +251,10 @@ uint16_t LexaLanguage::Verify(const char* pWord, LangBlock& rBlock)
         }
     }
 
-    std::memcpy(rBlock.aLeading, aWord.data(), aSplit.nLead);
-    std::memcpy(rBlock.aTrailing, aWord.data() + nLen - aSplit.nTrail, aSplit.nTrail);
+    if (aSplit.nLead)
+        std::memcpy(rBlock.aLeading, aWord.data(), aSplit.nLead);
+    if (aSplit.nTrail)
+        std::memcpy(rBlock.aTrailing, aWord.data() + nLen - aSplit.nTrail, aSplit.nTrail);
     m_aLastWord.assign(aCore);
     m_bHasLastWord = true;
 

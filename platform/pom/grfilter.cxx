@@ -256,8 +256,28 @@ uint16_t GraphicFilter::ImportGraphic(Graphic& rGraphic, const String& rPath, ui
     return GRFILTER_OK;
 }
 
+namespace
+{
+std::unique_ptr<GraphicFilter>& GetProcessFilter()
+{
+    static std::unique_ptr<GraphicFilter> pFilter;
+    return pFilter;
+}
+}
+
 GraphicFilter& GetGrfFilter()
 {
-    static GraphicFilter aFilter(GraphicFilter::GetLibraryFolder() + String("/") + String(CONFIG_FILE_NAME));
-    return aFilter;
+    std::unique_ptr<GraphicFilter>& rFilter = GetProcessFilter();
+    if (!rFilter)
+        rFilter = std::make_unique<GraphicFilter>(GraphicFilter::GetLibraryFolder() + String("/") + String(CONFIG_FILE_NAME));
+    return *rFilter;
+}
+
+void SetGrfFilterConfig(const String& rConfigPath)
+{
+    std::unique_ptr<GraphicFilter>& rFilter = GetProcessFilter();
+    if (rConfigPath.Len())
+        rFilter = std::make_unique<GraphicFilter>(rConfigPath);
+    else
+        rFilter.reset();
 }

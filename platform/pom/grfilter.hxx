@@ -110,5 +110,9 @@ private:
 
 // The process's graphic filter, reading grfilt312.cfg beside the suite's libraries.
 GraphicFilter& GetGrfFilter();
+// Makes the process's graphic filter one that reads the configuration file at rConfigPath
+// (tests); an empty path goes back to grfilt312.cfg. The filter GetGrfFilter gave before is
+// destroyed: call this only while nothing holds it.
+void SetGrfFilterConfig(const String& rConfigPath);
 
 #endif

@@ -2,11 +2,17 @@
 #define QEL_APP_HXX
 
 #include <cstdint>
+#include <memory>
 #include <tulk/string.hxx>
 #include <qel/intl.hxx>
 
 class ResMgr;
 class Window;
+struct IntroSlideData;
+
+// The picture IntroSlide shows, and for how long.
+constexpr uint16_t INTRO_BITMAP_ID = 1;
+constexpr uint32_t INTRO_SHOW_MS = 1500;
 
 // Number of application data slots; GetAppData answers null for a slot at or past it.
 #define APP_DATA_SLOTS 64
@@ -22,6 +28,18 @@ public:
 
     // The program's body; the start-up code of a host calls it. The default does nothing.
     virtual void Main();
+    // The same with the command line the process got (the program's name first); the default
+    // calls Main().
+    virtual void Main(int nArgc, char** ppArgv);
+
+    // Shows the program's intro picture (picture resource INTRO_BITMAP_ID of the current
+    // resource manager) in a window of its own for a moment while the program starts; the
+    // window goes by itself after INTRO_SHOW_MS or at the first click on it. Nothing shows
+    // when the resource has no such picture.
+    void IntroSlide();
+    bool IsIntroShowing() const;
+    // Takes the intro window away now (a program ending before it went by itself).
+    void EndIntroSlide();
 
     void SetAppName(const String& rName) { aAppName = rName; }
     const String& GetAppName() const { return aAppName; }
@@ -62,6 +80,7 @@ private:
     int32_t nWaitCount = 0;
     International aInternational;
     Window* pAppWindow = nullptr;
+    std::unique_ptr<IntroSlideData> pIntro;
 };
 
 // The application object, or null while none exists.
