@@ -100,6 +100,7 @@ private:
     DECLARE_LINK(SummaryHdl, Button*);
     DECLARE_LINK(OpenHdl, Button*);
     DECLARE_LINK(CloseHdl, Button*);
+    DECLARE_LINK(PathsHdl, Button*);
 
     FixedText aSectionLabel;
     ListBox aSections;
