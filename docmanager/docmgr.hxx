@@ -85,6 +85,7 @@ public:
     ListBox& GetGroupList() { return aGroups; }
     PushButton& GetOpenButton() { return aOpen; }
     MenuButton& GetCommandButton() { return aCommands; }
+    PushButton& GetSortButton() { return aSortButton; }
     PushButton& GetColumnsButton() { return aColumnsButton; }
 
 private:
@@ -101,6 +102,8 @@ private:
     DECLARE_LINK(SummaryHdl, Button*);
     DECLARE_LINK(OpenHdl, Button*);
     DECLARE_LINK(CloseHdl, Button*);
+    DECLARE_LINK(PathsHdl, Button*);
+    DECLARE_LINK(SortHdl, Button*);
     DECLARE_LINK(ColumnsHdl, Button*);
 
     FixedText aSectionLabel;
