@@ -8,6 +8,7 @@
 #include <qel/system.hxx>
 #include <tulk/config.hxx>
 
+#include "docfilterdlg.hxx"
 #include "docresid.hxx"
 #include "docsummary.hxx"
 
@@ -138,6 +139,7 @@ void DocManager::Init()
     aSummary.SetClickHdl(LINK(this, DocManager, SummaryHdl));
     aOpen.SetClickHdl(LINK(this, DocManager, OpenHdl));
     aClose.SetClickHdl(LINK(this, DocManager, CloseHdl));
+    aFilterButton.SetClickHdl(LINK(this, DocManager, FilterHdl));
     if (!bOpenMode)
         aReadOnly.Hide();
     aSummary.Check(pDocConfig->IsViewSingle());
@@ -340,6 +342,17 @@ IMPLEMENT_LINK(DocManager, CloseHdl, Button*, )
     pDocConfig->SaveGeneralSection();
     QuerySave();
     EndDialog(0);
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, FilterHdl, Button*, )
+{
+    DocFilterDialog aDialog(this, pDocConfig.get(), DOC_NO_GROUP);
+    if (aDialog.Execute() == 1)
+    {
+        bChanged = true;
+        CollectFiles();
+    }
     return 0;
 }
 

@@ -85,6 +85,7 @@ public:
     ListBox& GetGroupList() { return aGroups; }
     PushButton& GetOpenButton() { return aOpen; }
     MenuButton& GetCommandButton() { return aCommands; }
+    PushButton& GetFilterButton() { return aFilterButton; }
 
 private:
     friend class DocBrowser;
@@ -100,6 +101,7 @@ private:
     DECLARE_LINK(SummaryHdl, Button*);
     DECLARE_LINK(OpenHdl, Button*);
     DECLARE_LINK(CloseHdl, Button*);
+    DECLARE_LINK(FilterHdl, Button*);
 
     FixedText aSectionLabel;
     ListBox aSections;
