@@ -8,7 +8,9 @@
 #include <qel/system.hxx>
 #include <tulk/config.hxx>
 
+#include "docfiledlg.hxx"
 #include "docfilterdlg.hxx"
+#include "docpathdlg.hxx"
 #include "docresid.hxx"
 #include "docsummary.hxx"
 
@@ -139,6 +141,7 @@ void DocManager::Init()
     aSummary.SetClickHdl(LINK(this, DocManager, SummaryHdl));
     aOpen.SetClickHdl(LINK(this, DocManager, OpenHdl));
     aClose.SetClickHdl(LINK(this, DocManager, CloseHdl));
+    aPathsButton.SetClickHdl(LINK(this, DocManager, PathsHdl));
     aFilterButton.SetClickHdl(LINK(this, DocManager, FilterHdl));
     if (!bOpenMode)
         aReadOnly.Hide();
@@ -192,11 +195,25 @@ void DocManager::Command(uint16_t nId)
     case CMD_INFO:
         pBrowser->EditDocInfo();
         break;
+    case CMD_COPY:
+    {
+        DocCopyDialog aDialog(this);
+        if (aDialog.Execute() == 1 && aDialog.GetDoneCount() > 0)
+            CollectFiles();
+        break;
+    }
+    case CMD_RENAME:
+    {
+        DocRenameDialog aDialog(this);
+        if (aDialog.Execute() == 1 && aDialog.GetDoneCount() > 0)
+            CollectFiles();
+        break;
+    }
     case CMD_PRINTDOCS:
         EndDialog(10);
         break;
     default:
-        // Copying, renaming and printing the list come with their dialogs.
+        // Printing the list comes with its dialog.
         break;
     }
 }
@@ -210,9 +227,9 @@ bool DocManager::IsCommandEnabled(uint16_t nId) const
     case CMD_DELETE: return nSelected >= 1 && (nRights & DOC_ACCESS_DELETE);
     case CMD_INFO: return nSelected == 1;
     case CMD_PRINTDOCS: return nSelected >= 1 && bOpenMode && (nRights & DOC_ACCESS_PRINT);
-    // Their dialogs are not there yet: the commands stay off.
-    case CMD_COPY:
-    case CMD_RENAME:
+    case CMD_COPY: return nSelected >= 1 && (nRights & DOC_ACCESS_COPY);
+    case CMD_RENAME: return nSelected == 1 && (nRights & DOC_ACCESS_RENAME);
+    // Printing the list comes with its dialog: the command stays off.
     case CMD_PRINTLIST:
     default: return false;
     }
@@ -334,6 +351,17 @@ IMPLEMENT_LINK(DocManager, OpenHdl, Button*, )
 {
     QuerySave();
     EndDialog(1);
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, PathsHdl, Button*, )
+{
+    DocPathsDialog aDialog(this, pDocConfig.get(), DOC_NO_GROUP);
+    if (aDialog.Execute() == 1)
+    {
+        bChanged = true;
+        CollectFiles();
+    }
     return 0;
 }
 

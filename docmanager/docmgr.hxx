@@ -101,6 +101,7 @@ private:
     DECLARE_LINK(SummaryHdl, Button*);
     DECLARE_LINK(OpenHdl, Button*);
     DECLARE_LINK(CloseHdl, Button*);
+    DECLARE_LINK(PathsHdl, Button*);
     DECLARE_LINK(FilterHdl, Button*);
 
     FixedText aSectionLabel;
