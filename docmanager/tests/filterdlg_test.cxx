@@ -136,7 +136,7 @@ TEST_F(FilterDialogTest, ShowsTheRecordAndOKWritesItBack)
         {
             w.nFilterField[n] = r.nField[n];
             w.nFilterCondition[n] = r.nCondition[n];
-            w.aFilterValue[n] = String(("v" + std::to_string(n)).c_str());
+            w.aFilterValue[n] = String(n == 0 ? "v0" : n == 1 ? "v1" : "v2");
             w.aFilterDate[n] = Date(20260101 + n);
             w.aFilterTime[n] = Time(int32_t(10203000 + n));
         }
