@@ -12,6 +12,7 @@
 #include "docfilterdlg.hxx"
 #include "docpathdlg.hxx"
 #include "docresid.hxx"
+#include "docsortdlg.hxx"
 #include "docsummary.hxx"
 
 namespace
@@ -143,6 +144,7 @@ void DocManager::Init()
     aClose.SetClickHdl(LINK(this, DocManager, CloseHdl));
     aPathsButton.SetClickHdl(LINK(this, DocManager, PathsHdl));
     aFilterButton.SetClickHdl(LINK(this, DocManager, FilterHdl));
+    aSortButton.SetClickHdl(LINK(this, DocManager, SortHdl));
     if (!bOpenMode)
         aReadOnly.Hide();
     aSummary.Check(pDocConfig->IsViewSingle());
@@ -336,6 +338,23 @@ IMPLEMENT_LINK(DocManager, GroupHdl, ListBox*, )
     pDocConfig->SetCurGroup(aGroups.GetSelectEntry());
     bChanged = false;
     CollectFiles();
+    return 0;
+}
+
+// An unsorted list has no order to sort into: it is collected again in the folders' order.
+IMPLEMENT_LINK(DocManager, SortHdl, Button*, )
+{
+    DocSortDialog aDialog(this, pDocConfig.get(), DOC_NO_GROUP);
+    if (aDialog.Execute() != 1)
+        return 0;
+    bChanged = true;
+    if (pDocConfig->GetWork().nSortColumnId < DOCFIELD_NONE)
+    {
+        pBrowser->SetNoSelection();
+        pBrowser->SortFiles(true);
+    }
+    else
+        CollectFiles();
     return 0;
 }
 

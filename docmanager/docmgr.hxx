@@ -86,6 +86,7 @@ public:
     PushButton& GetOpenButton() { return aOpen; }
     MenuButton& GetCommandButton() { return aCommands; }
     PushButton& GetFilterButton() { return aFilterButton; }
+    PushButton& GetSortButton() { return aSortButton; }
 
 private:
     friend class DocBrowser;
@@ -103,6 +104,7 @@ private:
     DECLARE_LINK(CloseHdl, Button*);
     DECLARE_LINK(PathsHdl, Button*);
     DECLARE_LINK(FilterHdl, Button*);
+    DECLARE_LINK(SortHdl, Button*);
 
     FixedText aSectionLabel;
     ListBox aSections;
