@@ -214,8 +214,10 @@ void DocManager::Command(uint16_t nId)
     case CMD_PRINTDOCS:
         EndDialog(10);
         break;
+    case CMD_PRINTLIST:
+        pBrowser->PrintList();
+        break;
     default:
-        // Printing the list comes with its dialog.
         break;
     }
 }
@@ -231,8 +233,7 @@ bool DocManager::IsCommandEnabled(uint16_t nId) const
     case CMD_PRINTDOCS: return nSelected >= 1 && bOpenMode && (nRights & DOC_ACCESS_PRINT);
     case CMD_COPY: return nSelected >= 1 && (nRights & DOC_ACCESS_COPY);
     case CMD_RENAME: return nSelected == 1 && (nRights & DOC_ACCESS_RENAME);
-    // Printing the list comes with its dialog: the command stays off.
-    case CMD_PRINTLIST:
+    case CMD_PRINTLIST: return true;
     default: return false;
     }
 }
