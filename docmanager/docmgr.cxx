@@ -8,6 +8,7 @@
 #include <qel/system.hxx>
 #include <tulk/config.hxx>
 
+#include "doccolumnsdlg.hxx"
 #include "docfiledlg.hxx"
 #include "docfilterdlg.hxx"
 #include "docpathdlg.hxx"
@@ -145,6 +146,7 @@ void DocManager::Init()
     aPathsButton.SetClickHdl(LINK(this, DocManager, PathsHdl));
     aFilterButton.SetClickHdl(LINK(this, DocManager, FilterHdl));
     aSortButton.SetClickHdl(LINK(this, DocManager, SortHdl));
+    aColumnsButton.SetClickHdl(LINK(this, DocManager, ColumnsHdl));
     if (!bOpenMode)
         aReadOnly.Hide();
     aSummary.Check(pDocConfig->IsViewSingle());
@@ -364,6 +366,17 @@ IMPLEMENT_LINK(DocManager, SummaryHdl, Button*, )
     pDocConfig->SetViewSingle(aSummary.IsChecked());
     ResizeBrowser();
     pBrowser->InsertColumns();
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, ColumnsHdl, Button*, )
+{
+    auto pDialog = std::make_unique<DocColumnsDialog>(this, pDocConfig.get(), DOC_NO_GROUP);
+    if (pDialog->Execute() == 1)
+    {
+        bChanged = true;
+        pBrowser->InsertColumns();
+    }
     return 0;
 }
 

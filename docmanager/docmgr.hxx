@@ -87,6 +87,7 @@ public:
     MenuButton& GetCommandButton() { return aCommands; }
     PushButton& GetFilterButton() { return aFilterButton; }
     PushButton& GetSortButton() { return aSortButton; }
+    PushButton& GetColumnsButton() { return aColumnsButton; }
 
 private:
     friend class DocBrowser;
@@ -105,6 +106,7 @@ private:
     DECLARE_LINK(PathsHdl, Button*);
     DECLARE_LINK(FilterHdl, Button*);
     DECLARE_LINK(SortHdl, Button*);
+    DECLARE_LINK(ColumnsHdl, Button*);
 
     FixedText aSectionLabel;
     ListBox aSections;
