@@ -10,6 +10,7 @@
 
 #include "doccolumnsdlg.hxx"
 #include "docfiledlg.hxx"
+#include "docfilterdlg.hxx"
 #include "docpathdlg.hxx"
 #include "docresid.hxx"
 #include "docsortdlg.hxx"
@@ -143,6 +144,7 @@ void DocManager::Init()
     aOpen.SetClickHdl(LINK(this, DocManager, OpenHdl));
     aClose.SetClickHdl(LINK(this, DocManager, CloseHdl));
     aPathsButton.SetClickHdl(LINK(this, DocManager, PathsHdl));
+    aFilterButton.SetClickHdl(LINK(this, DocManager, FilterHdl));
     aSortButton.SetClickHdl(LINK(this, DocManager, SortHdl));
     aColumnsButton.SetClickHdl(LINK(this, DocManager, ColumnsHdl));
     if (!bOpenMode)
@@ -401,6 +403,17 @@ IMPLEMENT_LINK(DocManager, CloseHdl, Button*, )
     pDocConfig->SaveGeneralSection();
     QuerySave();
     EndDialog(0);
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, FilterHdl, Button*, )
+{
+    DocFilterDialog aDialog(this, pDocConfig.get(), DOC_NO_GROUP);
+    if (aDialog.Execute() == 1)
+    {
+        bChanged = true;
+        CollectFiles();
+    }
     return 0;
 }
 

@@ -85,6 +85,7 @@ public:
     ListBox& GetGroupList() { return aGroups; }
     PushButton& GetOpenButton() { return aOpen; }
     MenuButton& GetCommandButton() { return aCommands; }
+    PushButton& GetFilterButton() { return aFilterButton; }
     PushButton& GetSortButton() { return aSortButton; }
     PushButton& GetColumnsButton() { return aColumnsButton; }
 
@@ -103,6 +104,7 @@ private:
     DECLARE_LINK(OpenHdl, Button*);
     DECLARE_LINK(CloseHdl, Button*);
     DECLARE_LINK(PathsHdl, Button*);
+    DECLARE_LINK(FilterHdl, Button*);
     DECLARE_LINK(SortHdl, Button*);
     DECLARE_LINK(ColumnsHdl, Button*);
 
