@@ -10,6 +10,7 @@
 
 #include "doccolumnsdlg.hxx"
 #include "docfiledlg.hxx"
+#include "docgroupdlg.hxx"
 #include "docfilterdlg.hxx"
 #include "docpathdlg.hxx"
 #include "docresid.hxx"
@@ -144,6 +145,7 @@ void DocManager::Init()
     aOpen.SetClickHdl(LINK(this, DocManager, OpenHdl));
     aClose.SetClickHdl(LINK(this, DocManager, CloseHdl));
     aPathsButton.SetClickHdl(LINK(this, DocManager, PathsHdl));
+    aGroupsButton.SetClickHdl(LINK(this, DocManager, GroupsHdl));
     aFilterButton.SetClickHdl(LINK(this, DocManager, FilterHdl));
     aSortButton.SetClickHdl(LINK(this, DocManager, SortHdl));
     aColumnsButton.SetClickHdl(LINK(this, DocManager, ColumnsHdl));
@@ -384,6 +386,15 @@ IMPLEMENT_LINK(DocManager, OpenHdl, Button*, )
 {
     QuerySave();
     EndDialog(1);
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, GroupsHdl, Button*, )
+{
+    QuerySave();
+    bChanged = false;
+    DocGroupsDialog aDialog(this);
+    FillSectionBox(aDialog.Execute() == 1);
     return 0;
 }
 

@@ -87,6 +87,7 @@ public:
     MenuButton& GetCommandButton() { return aCommands; }
     PushButton& GetFilterButton() { return aFilterButton; }
     PushButton& GetSortButton() { return aSortButton; }
+    PushButton& GetGroupsButton() { return aGroupsButton; }
     PushButton& GetColumnsButton() { return aColumnsButton; }
 
 private:
@@ -104,6 +105,7 @@ private:
     DECLARE_LINK(OpenHdl, Button*);
     DECLARE_LINK(CloseHdl, Button*);
     DECLARE_LINK(PathsHdl, Button*);
+    DECLARE_LINK(GroupsHdl, Button*);
     DECLARE_LINK(FilterHdl, Button*);
     DECLARE_LINK(SortHdl, Button*);
     DECLARE_LINK(ColumnsHdl, Button*);
