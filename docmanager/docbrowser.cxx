@@ -1,5 +1,6 @@
 #include "docbrowser.hxx"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <qel/app.hxx>
@@ -12,6 +13,7 @@
 #include "docmatch.hxx"
 #include "docmgr.hxx"
 #include "docresid.hxx"
+#include "docsummary.hxx"
 
 namespace
 {
@@ -278,4 +280,125 @@ void DocBrowser::SortFiles(unsigned char bRepaint)
     if (bRepaint)
         GetDataWindow().Invalidate();
     Busy(false);
+}
+
+CommandPopup_Impl::~CommandPopup_Impl() = default;
+
+void DocBrowser::Select()
+{
+    GetMgr()->WatchControls();
+    if (Window* pSummary = GetMgr()->GetSummary())
+        pSummary->Invalidate();
+}
+
+void DocBrowser::ColumnResized(uint16_t nColumnId)
+{
+    ImplDocConfig& rConfig = *GetMgr()->GetDocConfig();
+    DocGroupConfig& rWork = rConfig.GetWork();
+    uint16_t nPos = 0;
+    while (nPos < DOC_COLUMNS && rWork.nColumnId[nPos] != nColumnId)
+        nPos++;
+    if (nPos == DOC_COLUMNS)
+        return;
+    uint16_t nGroup = rConfig.GetCurGroup();
+    DocGroupConfig* pTarget = rConfig.GetRecord(nGroup);
+    uint16_t nWidth = uint16_t(std::min<uint32_t>(GetColumnWidth(nColumnId), 65534));
+    pTarget->nColumnWidth[nPos] = nWidth;
+    rWork.nColumnWidth[nPos] = nWidth;
+    rConfig.SaveGroupColumnWidth(nGroup == 0 ? DOC_NO_GROUP : uint16_t(nGroup - 1));
+}
+
+void DocBrowser::MouseButtonDown(const BrowserMouseEvent& rEvent)
+{
+    BrowseBox::MouseButtonDown(rEvent);
+    if (rEvent.GetClicks() != 2)
+        return;
+    long nRow = rEvent.GetRow();
+    if (nRow >= 0 && nRow < GetRowCount())
+    {
+        SelectRow(nRow, true, true);
+        PushButton& rOpen = GetMgr()->GetOpenButton();
+        if (rOpen.IsEnabled() && rOpen.GetClickHdl().IsSet())
+            rOpen.GetClickHdl().Call(&rOpen);
+        return;
+    }
+    uint16_t nColumn = rEvent.GetColumnId();
+    if (GetColumnPos(nColumn) >= ColCount())
+        return;
+    int32_t nWidth = 6;
+    const int32_t nLimit = GetDataWindow().GetOutputSizePixel().Width() / 2 - 1;
+    for (long i = 0; i < GetRowCount(); i++)
+    {
+        int32_t nText = GetTextSize(GetFieldString(*aRows[size_t(i)], nColumn), 0, 0xFFFF).Width();
+        if (nText > nLimit)
+        {
+            nWidth = nLimit;
+            break;
+        }
+        nWidth = std::max(nWidth, nText);
+    }
+    SetColumnWidth(nColumn, uint32_t(nWidth + 2));
+    ColumnResized(nColumn);
+}
+
+void DocBrowser::Command(const CommandEvent& rEvent)
+{
+    if (GetSelectRowCount() < 1 || !(rEvent.GetCommand() & 1))
+    {
+        BrowseBox::Command(rEvent);
+        return;
+    }
+    CommandPopup_Impl aPopup{DocMgrResId(MN_DOCCOMMANDS)};
+    aPopup.PushSelectHdl(LINK(this, DocBrowser, MenuSelect));
+    for (uint16_t nId = 20; nId <= 25; nId++)
+        aPopup.EnableItem(nId, GetMgr()->IsCommandEnabled(nId));
+    aPopup.Execute(GetDataWindow().OutputToScreenPixel(rEvent.GetMousePosPixel()));
+}
+
+IMPLEMENT_LINK(DocBrowser, MenuSelect, Menu*, pMenu)
+{
+    GetMgr()->Command(pMenu->GetCurItemId());
+    return 0;
+}
+
+void DocBrowser::EditDocInfo()
+{
+    const DirEntry* pFirst = GetFirstDoc();
+    if (!pFirst)
+        return;
+    const DirEntry aPath(*pFirst);
+    DocManager* pMgr = GetMgr();
+    if (!pMgr->ExecuteInfoDialog(pMgr, aPath))
+        return;
+    long nRow = FirstSelectedRow(false);
+    if (nRow < 0 || nRow >= GetRowCount())
+        return;
+    // The new information is in hand before the old goes: a row never lacks one.
+    std::unique_ptr<DocInfo> pInfo(pMgr->CreateDocInfo(aPath));
+    if (!pInfo)
+    {
+        aRows.erase(aRows.begin() + nRow);
+        BrowseBox::RowRemoved(nRow, 1, true);
+        pMgr->WatchControls();
+        return;
+    }
+    pInfo->aEntry = DirEntry(aPath.GetFull(FSYS_STYLE_HOST, false, 0xFFF9));
+    pInfo->nSize = GetDocSize(FileStat(aPath));
+    aRows[size_t(nRow)] = std::move(pInfo);
+    RowModified(nRow, 0xFFFF);
+}
+
+void DocBrowser::RowRemoved(const DirEntry& rEntry)
+{
+    const DirEntry aKey(rEntry.GetFull(FSYS_STYLE_HOST, false, 0xFFF9));
+    for (size_t i = 0; i < aRows.size();)
+    {
+        if (aRows[i]->aEntry == aKey)
+        {
+            aRows.erase(aRows.begin() + long(i));
+            BrowseBox::RowRemoved(long(i), 1, true);
+        }
+        else
+            i++;
+    }
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <pom/brwbox.hxx>
+#include <qel/menu.hxx>
+#include <tulk/link.hxx>
 #include <tulk/fsys.hxx>
 #include <tulk/string.hxx>
 
@@ -16,6 +18,14 @@
 class DocManager;
 class ImplDocConfig;
 class QelFileStream;
+
+// The document list's context menu.
+class CommandPopup_Impl : public PopupMenu
+{
+public:
+    explicit CommandPopup_Impl(const ResId& rResId) : PopupMenu(rResId) {}
+    ~CommandPopup_Impl() override;
+};
 
 // The document list inside the manager window: one row per collected document.
 class DocBrowser : public BrowseBox
@@ -28,6 +38,10 @@ public:
     long GetRowCount() const override;
     bool SeekRow(long nRow) override;
     void PaintField(OutputDevice& rDev, const Rectangle& rRect, uint16_t nColumnId) const override;
+    void Select() override;
+    void ColumnResized(uint16_t nColumnId) override;
+    void MouseButtonDown(const BrowserMouseEvent& rEvent) override;
+    void Command(const CommandEvent& rEvent) override;
 
     String GetFieldString(const DocInfo& rInfo, uint16_t nField) const;
     String GetColumnText(long nRow, uint16_t nField) const;
@@ -46,6 +60,12 @@ public:
 
     const DirEntry* GetFirstDoc();
     const DirEntry* GetNextDoc();
+    // Edits the first selected document's information through the host and refreshes its row.
+    void EditDocInfo();
+    // Removes every row of the document at rEntry.
+    void RowRemoved(const DirEntry& rEntry);
+    using BrowseBox::RowRemoved;
+    DECLARE_LINK(MenuSelect, Menu*);
 
 private:
     typedef std::set<std::pair<uint64_t, uint64_t>> VisitedFolders;

@@ -4,10 +4,12 @@
 #include <qel/gdiobj.hxx>
 #include <qel/mapmode.hxx>
 #include <qel/menu.hxx>
+#include <qel/msgbox.hxx>
 #include <qel/system.hxx>
 #include <tulk/config.hxx>
 
 #include "docresid.hxx"
+#include "docsummary.hxx"
 
 namespace
 {
@@ -100,6 +102,7 @@ void DocManager::Construct(const String& rDefPaths)
 // The list goes first, while the configuration it reads still exists.
 DocManager::~DocManager()
 {
+    pSummary.reset();
     pBrowser.reset();
     pDocConfig.reset();
     pOwnConfig.reset();
@@ -129,9 +132,16 @@ void DocManager::Init()
     Font aFont(GetFont());
     aFont.SetWeight(WEIGHT_NORMAL);
     aStatus.SetFont(aFont);
+    aCommands.SetSelectHdl(LINK(this, DocManager, CommandsHdl));
+    aSections.SetSelectHdl(LINK(this, DocManager, SectionHdl));
+    aGroups.SetSelectHdl(LINK(this, DocManager, GroupHdl));
+    aSummary.SetClickHdl(LINK(this, DocManager, SummaryHdl));
+    aOpen.SetClickHdl(LINK(this, DocManager, OpenHdl));
+    aClose.SetClickHdl(LINK(this, DocManager, CloseHdl));
     if (!bOpenMode)
         aReadOnly.Hide();
     aSummary.Check(pDocConfig->IsViewSingle());
+    ResizeBrowser();
     aOpen.SetText(String(DocMgrResId(bOpenMode ? STR_DOC_OPEN : STR_DOC_SELECT)));
     FillSectionBox(1);
     pBrowser->GrabFocus();
@@ -170,24 +180,167 @@ String DocManager::GetStatusText() const
     return aStatus.GetText();
 }
 
-void DocManager::Command(uint16_t)
+void DocManager::Command(uint16_t nId)
 {
+    switch (nId)
+    {
+    case CMD_DELETE:
+        DeleteSelected();
+        break;
+    case CMD_INFO:
+        pBrowser->EditDocInfo();
+        break;
+    case CMD_PRINTDOCS:
+        EndDialog(10);
+        break;
+    default:
+        // Copying, renaming and printing the list come with their dialogs.
+        break;
+    }
+}
+
+bool DocManager::IsCommandEnabled(uint16_t nId) const
+{
+    long nSelected = pBrowser->GetSelectRowCount();
+    uint16_t nRights = pDocConfig ? pDocConfig->GetAccess() : 0;
+    switch (nId)
+    {
+    case CMD_DELETE: return nSelected >= 1 && (nRights & DOC_ACCESS_DELETE);
+    case CMD_INFO: return nSelected == 1;
+    case CMD_PRINTDOCS: return nSelected >= 1 && bOpenMode && (nRights & DOC_ACCESS_PRINT);
+    // Their dialogs are not there yet: the commands stay off.
+    case CMD_COPY:
+    case CMD_RENAME:
+    case CMD_PRINTLIST:
+    default: return false;
+    }
 }
 
 void DocManager::WatchControls()
 {
-    long nSelected = pBrowser->GetSelectRowCount();
-    uint16_t nRights = pDocConfig ? pDocConfig->GetAccess() : 0;
-    aOpen.Enable(nSelected >= 1);
+    aOpen.Enable(pBrowser->GetSelectRowCount() >= 1);
     PopupMenu* pMenu = aCommands.GetPopupMenu();
     if (!pMenu)
         return;
-    pMenu->EnableItem(CMD_DELETE, nSelected >= 1 && (nRights & DOC_ACCESS_DELETE));
-    pMenu->EnableItem(CMD_INFO, nSelected == 1);
-    pMenu->EnableItem(CMD_COPY, nSelected >= 1 && (nRights & DOC_ACCESS_COPY));
-    pMenu->EnableItem(CMD_RENAME, nSelected == 1 && (nRights & DOC_ACCESS_RENAME));
-    pMenu->EnableItem(CMD_PRINTDOCS, nSelected >= 1 && bOpenMode && (nRights & DOC_ACCESS_PRINT));
-    pMenu->EnableItem(CMD_PRINTLIST, true);
+    for (uint16_t nId = CMD_DELETE; nId <= CMD_PRINTLIST; nId++)
+        pMenu->EnableItem(nId, IsCommandEnabled(nId));
+}
+
+void DocManager::DeleteSelected()
+{
+    QueryBox aAsk(this, DocMgrResId(QBX_DOCDELETE));
+    if (aAsk.Execute() != RET_YES)
+        return;
+    Busy(true);
+    for (const DirEntry* pDoc = pBrowser->GetFirstDoc(); pDoc; pDoc = pBrowser->GetFirstDoc())
+    {
+        const DirEntry aDoc(*pDoc);
+        if (aDoc.Kill() == FSYS_ERR_OK)
+            pBrowser->RowRemoved(aDoc);
+        else
+        {
+            String aText{DocMgrResId(STR_DOC_DELETE_FAIL1)};
+            aText += aDoc.GetName();
+            aText += String(DocMgrResId(STR_DOC_DELETE_FAIL2));
+            InfoBox(this, aText).Execute();
+            pBrowser->SelectRow(pBrowser->FirstSelectedRow(false), false, true);
+        }
+    }
+    WatchControls();
+    String aStatusText = GetStatusText();
+    uint16_t nOld = aStatusText.GetToken(0, ' ').Len();
+    aStatusText.Erase(0, nOld);
+    aStatusText.Insert(String(uint32_t(pBrowser->GetRowCount())), 0);
+    GetStatusLine().SetText(aStatusText);
+    Busy(false);
+}
+
+void DocManager::QuerySave()
+{
+    if (!bChanged)
+        return;
+    uint16_t nIndex = pDocConfig->GetCurGroup() == 0 ? DOC_NO_GROUP : uint16_t(pDocConfig->GetCurGroup() - 1);
+    QueryBox aAsk(this, DocMgrResId(QBX_DOCSAVE));
+    String aText{DocMgrResId(STR_DOC_SAVE1)};
+    aText += pDocConfig->GetWork().aGroupName;
+    aText += String(DocMgrResId(STR_DOC_SAVE2));
+    aAsk.SetMessText(aText);
+    if (aAsk.Execute() == RET_YES)
+    {
+        pDocConfig->SetGroupByExample(nIndex);
+        pDocConfig->SaveConfig();
+    }
+    else
+        pDocConfig->SetCurGroup(nIndex);
+}
+
+void DocManager::ResizeBrowser()
+{
+    const int32_t nPane = LogicToPixel(Size(240, 0), MapMode(MAP_APPFONT)).Width();
+    Size aList = pBrowser->GetSizePixel();
+    if (aSummary.IsChecked() && !pSummary)
+    {
+        aList.Width() -= nPane;
+        pBrowser->SetSizePixel(aList);
+        pBrowser->SetMode(BROWSER_MODE_SINGLE);
+        pSummary = std::make_unique<DocSummaryWindow>(this);
+        Point aPos = pBrowser->GetPosPixel();
+        pSummary->SetPosPixel(Point(aPos.X() + aList.Width(), aPos.Y()));
+        pSummary->SetSizePixel(Size(nPane, aList.Height()));
+        pSummary->Show();
+    }
+    else if (!aSummary.IsChecked() && pSummary)
+    {
+        aList.Width() += nPane;
+        pBrowser->SetSizePixel(aList);
+        pBrowser->SetMode(BROWSER_MODE_MULTI);
+        pSummary.reset();
+    }
+}
+
+IMPLEMENT_LINK(DocManager, CommandsHdl, MenuButton*, )
+{
+    Command(aCommands.GetCurItemId());
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, SectionHdl, ListBox*, )
+{
+    QuerySave();
+    SelectSection(aSections.GetSelectEntry(), 1);
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, GroupHdl, ListBox*, )
+{
+    QuerySave();
+    pDocConfig->SetCurGroup(aGroups.GetSelectEntry());
+    bChanged = false;
+    CollectFiles();
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, SummaryHdl, Button*, )
+{
+    pDocConfig->SetViewSingle(aSummary.IsChecked());
+    ResizeBrowser();
+    pBrowser->InsertColumns();
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, OpenHdl, Button*, )
+{
+    QuerySave();
+    EndDialog(1);
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, CloseHdl, Button*, )
+{
+    pDocConfig->SaveGeneralSection();
+    QuerySave();
+    EndDialog(0);
+    return 0;
 }
 
 void DocManager::CollectFiles()

@@ -17,6 +17,8 @@
 #include "docinfo.hxx"
 
 class Config;
+class DocSummaryWindow;
+class ListBox;
 
 // Whether a search path ends with the subfolder marker, and the path with and without it.
 unsigned char TestSub(const String& rPath);
@@ -59,10 +61,15 @@ public:
     // section and group lists, and the first collection. Later calls do nothing.
     void Init();
     void Command(uint16_t nId);
+    // Whether command nId (20 to 25) may run for the current selection and access rights: the
+    // command button and the list's context menu offer the same.
+    bool IsCommandEnabled(uint16_t nId) const;
     void WatchControls();
     void CollectFiles();
     void FillSectionBox(unsigned char bCollect);
     void SelectSection(const String& rSection, unsigned char bCollect);
+    void QuerySave();
+    void ResizeBrowser();
 
     ImplDocConfig* GetDocConfig() const { return pDocConfig.get(); }
     DocBrowser& GetBrowser() const { return *pBrowser; }
@@ -70,6 +77,10 @@ public:
     bool IsOpenMode() const { return bOpenMode; }
     String GetStatusText() const;
     bool IsSummaryChecked() const { return aSummary.IsChecked(); }
+    DocSummaryWindow* GetSummary() const { return pSummary.get(); }
+    CheckBox& GetSummarySwitch() { return aSummary; }
+    CheckBox& GetReadOnlySwitch() { return aReadOnly; }
+    PushButton& GetCloseButton() { return aClose; }
     ListBox& GetSectionList() { return aSections; }
     ListBox& GetGroupList() { return aGroups; }
     PushButton& GetOpenButton() { return aOpen; }
@@ -81,6 +92,14 @@ private:
                unsigned char bOpenMode);
     void Construct(const String& rDefPaths);
     FixedText& GetStatusLine() { return aStatus; }
+    void DeleteSelected();
+
+    DECLARE_LINK(CommandsHdl, MenuButton*);
+    DECLARE_LINK(SectionHdl, ListBox*);
+    DECLARE_LINK(GroupHdl, ListBox*);
+    DECLARE_LINK(SummaryHdl, Button*);
+    DECLARE_LINK(OpenHdl, Button*);
+    DECLARE_LINK(CloseHdl, Button*);
 
     FixedText aSectionLabel;
     ListBox aSections;
@@ -103,6 +122,7 @@ private:
     std::unique_ptr<Config> pOwnConfig;
     Config* pConfigFile = nullptr;
     std::unique_ptr<ImplDocConfig> pDocConfig;
+    std::unique_ptr<DocSummaryWindow> pSummary;
     bool bChanged = false;
     String aDefPaths;
     bool bOpenMode = false;

@@ -3,7 +3,7 @@
 
 // The clipboard, shared with the display's other programs (the X CLIPBOARD selection); with
 // no display it lives in this process. Formats are those of qel/exchange.hxx: a bitmap
-// (FORMAT_BITMAP) travels as PNG.
+// (FORMAT_BITMAP) travels as PNG, a metafile (FORMAT_GDIMETAFILE) in its own byte form.
 //
 //   if (Clipboard::HasFormat(FORMAT_BITMAP))
 //   {
@@ -11,9 +11,15 @@
 //       if (Clipboard::PasteBitmap(aBmp))
 //           ...aBmp holds the picture...
 //   }
+//   else if (Clipboard::HasFormat(FORMAT_GDIMETAFILE))
+//   {
+//       GDIMetaFile aMtf;
+//       if (Clipboard::PasteGDIMetaFile(aMtf))
+//           aBmp = Graphic(aMtf).GetBitmap();
+//   }
 //
 // What is pasted comes from another program: it is read up to a bound and decoded with
-// checks (qel/pngio.hxx), and anything it refuses leaves the caller's object unchanged with
+// checks (qel/pngio.hxx, qel/metafile.hxx), and anything it refuses leaves the caller's object unchanged with
 // the answer false. HasFormat only says what is offered: a paste of an offered format may
 // still fail. Copy... replaces the clipboard's content; this process then answers other
 // programs' requests for it while it runs.
@@ -21,13 +27,16 @@
 #include <cstdint>
 
 class Bitmap;
+class GDIMetaFile;
 
 class Clipboard
 {
 public:
     static bool HasFormat(uint32_t nFormat);
     static bool PasteBitmap(Bitmap& rBitmap);
+    static bool PasteGDIMetaFile(GDIMetaFile& rMetaFile);
     static bool CopyBitmap(const Bitmap& rBitmap);
+    static bool CopyGDIMetaFile(const GDIMetaFile& rMetaFile);
     // Empties the clipboard when this process holds it.
     static void Clear();
 };

@@ -4,6 +4,7 @@
 #include <qel/displaybackend.hxx>
 #include <qel/exchange.hxx>
 #include <qel/loop.hxx>
+#include <qel/metafile.hxx>
 #include <qel/pngio.hxx>
 #include <qel/window.hxx>
 
@@ -127,9 +128,9 @@ bool DragServer::HasFormat(uint16_t nItem, uint32_t nFormat)
     std::string aType = Exchange::GetFormatType(nFormat);
     if (!aDrag.pOffer || aType.empty() || !aDrag.pOffer->HasType(aType))
         return false;
-    // Whether the list really holds a file is only known from its data.
+    // Only the data tells whether a list holds files of ours.
     if (nFormat == FORMAT_FILE)
-        return nItem == 0 || nItem < DraggedFiles().size();
+        return nItem < DraggedFiles().size();
     return nItem == 0;
 }
 
@@ -139,6 +140,15 @@ bool DragServer::PasteBitmap(uint16_t nItem, Bitmap& rBitmap)
     if (!aDrag.pOffer || nItem != 0 || !aDrag.pOffer->GetData(EXCHANGE_TYPE_PNG, PNG_MAX_BYTES, aData))
         return false;
     return ReadPNG(aData.data(), aData.size(), rBitmap);
+}
+
+bool DragServer::PasteGDIMetaFile(uint16_t nItem, GDIMetaFile& rMetaFile)
+{
+    std::vector<uint8_t> aData;
+    if (!aDrag.pOffer || nItem != 0 ||
+        !aDrag.pOffer->GetData(EXCHANGE_TYPE_GDIMETAFILE, MTF_MAX_BYTES, aData))
+        return false;
+    return rMetaFile.Read(aData.data(), aData.size());
 }
 
 String DragServer::PasteFile(uint16_t nItem)

@@ -5,8 +5,9 @@
 //
 // While something is dragged over a window, the toolkit asks Window::QueryDrop and, when the
 // user lets go there, calls Window::Drop (qel/window.hxx); DragServer tells both what is
-// dragged. Items: a dragged picture is item 0; a dragged list of files has one item per
-// file, all of format FORMAT_FILE.
+// dragged. Items: a dragged picture (FORMAT_BITMAP as image/png, FORMAT_GDIMETAFILE in the
+// metafile's own byte form) is item 0; a dragged list of files has one item per file, all of
+// format FORMAT_FILE.
 //
 //   bool MyWindow::QueryDrop(DropEvent&)
 //   {
@@ -23,7 +24,7 @@
 //   }
 //
 // What is dropped comes from another program: a picture is read up to a bound and checked as
-// it is decoded (qel/pngio.hxx); a file list (text/uri-list) is read up to DROP_MAX_LIST_BYTES,
+// it is decoded (qel/pngio.hxx, qel/metafile.hxx); a file list (text/uri-list) is read up to DROP_MAX_LIST_BYTES,
 // and only local file: URIs of absolute paths become items, at most DROP_MAX_FILES of them.
 // The paths are only paths: the toolkit opens, runs or hands nothing to a shell.
 //
@@ -40,6 +41,7 @@
 
 class Bitmap;
 class DataOffer;
+class GDIMetaFile;
 class Window;
 
 constexpr size_t DROP_MAX_LIST_BYTES = size_t(1) << 20;
@@ -78,6 +80,8 @@ public:
     // Decodes the dragged picture; false (the bitmap unchanged) when there is none or it is
     // refused.
     static bool PasteBitmap(uint16_t nItem, Bitmap& rBitmap);
+    // The same for a dragged metafile.
+    static bool PasteGDIMetaFile(uint16_t nItem, GDIMetaFile& rMetaFile);
     // The absolute path of file nItem of a dragged file list; empty when there is none.
     static String PasteFile(uint16_t nItem);
 

@@ -1,6 +1,7 @@
 #include <qel/clipboard.hxx>
 #include <qel/displaybackend.hxx>
 #include <qel/exchange.hxx>
+#include <qel/metafile.hxx>
 #include <qel/pngio.hxx>
 
 #include <map>
@@ -71,6 +72,26 @@ bool Clipboard::CopyBitmap(const Bitmap& rBitmap)
         return false;
     auto pOffer = std::make_shared<MemoryDataOffer>();
     pOffer->Add(EXCHANGE_TYPE_PNG, std::move(aData));
+    GetDisplayBackend()->SetClipboard(pOffer);
+    return true;
+}
+
+bool Clipboard::PasteGDIMetaFile(GDIMetaFile& rMetaFile)
+{
+    std::shared_ptr<DataOffer> pOffer = GetDisplayBackend()->GetClipboard();
+    std::vector<uint8_t> aData;
+    if (!pOffer || !pOffer->GetData(EXCHANGE_TYPE_GDIMETAFILE, MTF_MAX_BYTES, aData))
+        return false;
+    return rMetaFile.Read(aData.data(), aData.size());
+}
+
+bool Clipboard::CopyGDIMetaFile(const GDIMetaFile& rMetaFile)
+{
+    std::vector<uint8_t> aData;
+    if (!rMetaFile.Write(aData))
+        return false;
+    auto pOffer = std::make_shared<MemoryDataOffer>();
+    pOffer->Add(EXCHANGE_TYPE_GDIMETAFILE, std::move(aData));
     GetDisplayBackend()->SetClipboard(pOffer);
     return true;
 }

@@ -290,15 +290,25 @@ void RasterDrawTarget::DrawBitmap(const DrawState& rState, const Point& p, const
         }
     }
     else
-        for (int32_t y = 0; y < s.Height(); ++y)
-        {
-            uint32_t sy = uint32_t(int64_t(y) * rBitmap.GetHeight() / s.Height());
-            for (int32_t x = 0; x < s.Width(); ++x)
+    {
+        // Only the part of the stretched picture that can be seen is walked: a picture far
+        // larger than the device costs no more than one that fills it.
+        Rectangle aBound;
+        for (const Rectangle& c : r.aClips)
+            aBound.Union(c);
+        aBound.Move(-r.aTarget.aOffset.X(), -r.aTarget.aOffset.Y());
+        Rectangle aSeen = Rectangle(p, s).GetIntersection(aBound);
+        if (!aSeen.IsEmpty())
+            for (int32_t y = aSeen.Top(); y <= aSeen.Bottom(); ++y)
             {
-                uint32_t sx = uint32_t(int64_t(x) * rBitmap.GetWidth() / s.Width());
-                FillPixelRect(r, p.X() + x, p.Y() + y, p.X() + x, p.Y() + y, rBitmap.GetPixelRGB(sx, sy));
+                uint32_t sy = uint32_t(int64_t(y - p.Y()) * rBitmap.GetHeight() / s.Height());
+                for (int32_t x = aSeen.Left(); x <= aSeen.Right(); ++x)
+                {
+                    uint32_t sx = uint32_t(int64_t(x - p.X()) * rBitmap.GetWidth() / s.Width());
+                    FillPixelRect(r, x, y, x, y, rBitmap.GetPixelRGB(sx, sy));
+                }
             }
-        }
+    }
     Finish(r);
 }
 

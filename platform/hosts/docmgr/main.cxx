@@ -3,7 +3,9 @@
 // current group's documents headless or runs the manager.
 //
 //   docmgr --list [--config FILE] [--info-file NAME] FOLDER...
+//   docmgr [--open] [--config FILE] [--info-file NAME] [--command N] [--export] FOLDER...
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,26 +20,35 @@
 #include <qel/testscript.hxx>
 #include <tulk/config.hxx>
 
+#include <qel/loop.hxx>
+
 #include "docinfohost.hxx"
+#include "infodialog.hxx"
 
 namespace
 {
 class DocMgrHost : public DocManager
 {
 public:
-    DocMgrHost(Config* pConfig, const String& rPaths)
-        : DocManager(nullptr, pConfig, rPaths, 1)
+    DocMgrHost(Config* pConfig, const String& rPaths, bool bOpen)
+        : DocManager(nullptr, pConfig, rPaths, bOpen ? 1 : 0)
     {
     }
-    DocMgrHost(const String& rPaths) : DocManager(nullptr, String("docmgr"), rPaths, 1) {}
+    DocMgrHost(const String& rPaths, bool bOpen) : DocManager(nullptr, String("docmgr"), rPaths, bOpen ? 1 : 0) {}
 
     DocInfo* CreateDocInfo(const DirEntry& rEntry) override { return ReadFileDocInfo(rEntry); }
-    bool ExecuteInfoDialog(Window*, const DirEntry&) override { return false; }
+    bool ExecuteInfoDialog(Window* pParent, const DirEntry& rEntry) override
+    {
+        return RunDocInfoDialog(pParent, rEntry);
+    }
 };
 
 struct Options
 {
     bool bList = false;
+    bool bOpen = false;
+    bool bExport = false;
+    int nCommand = 0;
     std::string aConfig;
     std::string aInfoFile;
     bool bInfoFile = false;
@@ -50,7 +61,8 @@ int Fail(const std::string& rReason)
     return 1;
 }
 
-const char* const USAGE = "usage: docmgr --list [--config FILE] [--info-file NAME] FOLDER...";
+const char* const USAGE = "usage: docmgr --list [--config FILE] [--info-file NAME] FOLDER... | "
+                          "docmgr [--open] [--config FILE] [--info-file NAME] [--command N] [--export] FOLDER...";
 
 // The folders as one list of absolute paths for the manager's default paths.
 bool JoinFolders(const std::vector<std::string>& rFolders, String& rPaths, std::string& rReason)
@@ -91,6 +103,32 @@ int List(DocManager& rMgr)
     std::printf("%s\n", rMgr.GetStatusText().GetStr());
     return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the list");
 }
+
+// The manager in a window; then its result, the selected documents and, on request, the
+// exported configuration.
+int Run(DocManager& rMgr, const Options& rOptions)
+{
+    rMgr.SetText(String("docmgr - ") + rMgr.GetText());
+    if (rOptions.nCommand)
+    {
+        // Once the list is filled, as the menu would: only when the command is offered.
+        rMgr.Init();
+        uint16_t nCommand = uint16_t(rOptions.nCommand);
+        EventLoop::PostCall([&rMgr, nCommand] {
+            if (rMgr.IsCommandEnabled(nCommand))
+                rMgr.Command(nCommand);
+            else
+                std::fprintf(stderr, "docmgr: command %u is not offered now\n", unsigned(nCommand));
+        });
+    }
+    short nResult = rMgr.Execute();
+    std::printf("result %d\n", int(nResult));
+    for (const DirEntry* pDoc = rMgr.GetFirstDoc(); pDoc; pDoc = rMgr.GetNextDoc())
+        std::printf("%s\n", pDoc->GetFull().GetStr());
+    if (rOptions.bExport)
+        std::printf("%s\n", rMgr.GetConfig().GetStr());
+    return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the result");
+}
 }
 
 int main(int argc, char** argv)
@@ -101,6 +139,16 @@ int main(int argc, char** argv)
         std::string aArg = argv[i];
         if (aArg == "--list")
             aOptions.bList = true;
+        else if (aArg == "--open")
+            aOptions.bOpen = true;
+        else if (aArg == "--export")
+            aOptions.bExport = true;
+        else if (aArg == "--command" && i + 1 < argc)
+        {
+            aOptions.nCommand = std::atoi(argv[++i]);
+            if (aOptions.nCommand < 20 || aOptions.nCommand > 25)
+                return Fail(std::string("--command takes a command from 20 to 25, not ") + argv[i]);
+        }
         else if ((aArg == "--config" || aArg == "--info-file") && i + 1 < argc)
         {
             if (aArg == "--config")
@@ -116,8 +164,6 @@ int main(int argc, char** argv)
         else
             aOptions.aFolders.push_back(aArg);
     }
-    if (!aOptions.bList)
-        return Fail(std::string("nothing to do; ") + USAGE);
     if (aOptions.aFolders.empty())
         return Fail(std::string("no folder given; ") + USAGE);
 
@@ -127,14 +173,20 @@ int main(int argc, char** argv)
         return Fail(aReason);
 
     HeadlessBackend aHeadless;
-    SetDisplayBackend(&aHeadless);
+    if (aOptions.bList)
+        SetDisplayBackend(&aHeadless);
+    else if (dynamic_cast<HeadlessBackend*>(GetDisplayBackend()))
+        return Fail("the window needs an X display (DISPLAY); --list lists without one");
     Application aApp;
     aApp.SetAppName(String("docmgr"));
-    // Headless, a notice (a new configuration's default group) goes to the error output.
-    DialogScript::OnMessBox([](MessBox& rBox) -> short {
-        std::fprintf(stderr, "docmgr: %s\n", rBox.GetMessText().GetStr());
-        return RET_OK;
-    });
+    if (aOptions.bList)
+    {
+        // Headless, a notice (a new configuration's default group) goes to the error output.
+        DialogScript::OnMessBox([](MessBox& rBox) -> short {
+            std::fprintf(stderr, "docmgr: %s\n", rBox.GetMessText().GetStr());
+            return RET_OK;
+        });
+    }
     DocManagerDll aDll;
     if (!*aApp.GetAppData(DOCMGR_APPDATA_SLOT))
         return Fail("the resource file mib312.res was not found");
@@ -144,13 +196,13 @@ int main(int argc, char** argv)
     if (!aOptions.aConfig.empty())
     {
         pConfig = std::make_unique<Config>(String(aOptions.aConfig.c_str()));
-        pMgr = std::make_unique<DocMgrHost>(pConfig.get(), aPaths);
+        pMgr = std::make_unique<DocMgrHost>(pConfig.get(), aPaths, aOptions.bOpen);
     }
     else
-        pMgr = std::make_unique<DocMgrHost>(aPaths);
+        pMgr = std::make_unique<DocMgrHost>(aPaths, aOptions.bOpen);
     if (aOptions.bInfoFile && !pMgr->SetDirFileName(String(aOptions.aInfoFile.c_str())))
         return Fail("the information file name must be a plain file name: " + aOptions.aInfoFile);
-    int nResult = List(*pMgr);
+    int nResult = aOptions.bList ? List(*pMgr) : Run(*pMgr, aOptions);
     pMgr.reset();
     if (pConfig && !pConfig->Flush())
         return Fail("cannot write the configuration " + aOptions.aConfig);

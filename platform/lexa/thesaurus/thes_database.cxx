@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -36,6 +39,29 @@ int CountLines(const std::string& rPath)
     return nLines;
 }
 
+// MyThes seeks to an index line's offset in the data file and reads a line there; past the
+// end it reads nothing and goes on with a buffer it never filled. Every offset ("word|offset"
+// after the encoding and count lines) must lie inside the data file.
+bool OffsetsWithinData(const std::string& rIndex, const std::string& rData)
+{
+    std::error_code aError;
+    const uintmax_t nDataSize = std::filesystem::file_size(rData, aError);
+    std::ifstream aIndex(rIndex, std::ios::binary);
+    if (aError || !aIndex)
+        return false;
+    std::string aLine;
+    for (int nLine = 0; std::getline(aIndex, aLine); ++nLine)
+    {
+        const size_t nBar = aLine.rfind('|');
+        if (nLine < 2 || nBar == std::string::npos)
+            continue;
+        const unsigned long long nOffset = std::strtoull(aLine.c_str() + nBar + 1, nullptr, 10);
+        if (nOffset >= nDataSize)
+            return false;
+    }
+    return true;
+}
+
 // "word (annotation)" loses its annotation: the meaning's text names the sense, not its relation.
 std::string WithoutAnnotation(const std::string& rText)
 {
@@ -48,7 +74,8 @@ std::string WithoutAnnotation(const std::string& rText)
 
 std::unique_ptr<ThesDatabase> ThesDatabase::Open(const ThesManifest& rManifest)
 {
-    if (!Readable(rManifest.aIndex) || !Readable(rManifest.aData))
+    if (!Readable(rManifest.aIndex) || !Readable(rManifest.aData)
+        || !OffsetsWithinData(rManifest.aIndex, rManifest.aData))
         return nullptr;
     std::unique_ptr<ThesDatabase> pDb(new ThesDatabase);
     pDb->mpThes = new MyThes(rManifest.aIndex.c_str(), rManifest.aData.c_str());

@@ -159,9 +159,9 @@ TEST_F(DragDropTest, DroppedFilesAreItems)
     EXPECT_EQ(aTop.aFiles, (std::vector<std::string> { "/tmp/one.gif", "/tmp/a b;$(x).pcx" }));
     EXPECT_FALSE(aTop.bPasted);
 
-    // A list with no local file is offered, but holds no item.
-    EXPECT_TRUE(DeliverDrop(aTop, Point(5, 5), Offer(EXCHANGE_TYPE_URI_LIST, "http://example.invalid/x\n")));
-    EXPECT_EQ(aTop.nItems, 0);
+    // A list without a local file offers no file.
+    EXPECT_FALSE(DeliverDrop(aTop, Point(5, 5), Offer(EXCHANGE_TYPE_URI_LIST, "http://example.invalid/x\n")));
+    EXPECT_EQ(aTop.nDrops, 1);
 }
 
 TEST(UriListTest, OnlyLocalAbsolutePathsAreTaken)

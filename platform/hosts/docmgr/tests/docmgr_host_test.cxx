@@ -50,7 +50,7 @@ protected:
     }
     Result Run(const std::vector<std::string>& rArgs)
     {
-        std::string aCommand = std::string("cd '") + aDir + "' && '" + DOCMGR_BIN + "'";
+        std::string aCommand = std::string("cd '") + aDir + "' && env -u DISPLAY -u QEL_DISPLAY '" + DOCMGR_BIN + "'";
         for (const std::string& r : rArgs)
             aCommand += " '" + r + "'";
         aCommand += " 2>'" + aDir + "/stderr'";
@@ -162,8 +162,10 @@ TEST_F(DocMgrHostTest, BadArgumentsExitWithAReason)
         std::vector<std::string> aArgs;
         const char* pReason;
     } aCases[] = {
-        {{}, "nothing to do"},
-        {{"--list"}, "no folder"},
+        {{}, "no folder given"},
+        {{"--list"}, "no folder given"},
+        {{"."}, "needs an X display"},
+        {{"--command", "19", "."}, "from 20 to 25"},
         {{"--list", "missing"}, "not a folder: missing"},
         {{"--list", "f.txt"}, "not a folder"},
         {{"--list", "--bogus", "."}, "unknown option --bogus"},

@@ -229,31 +229,46 @@ TEST(LexaThesaurus, ManifestPicksTheDialectsLinesOverTheDefault)
     std::filesystem::remove_all(aFolder);
 }
 
+namespace
+{
+// A thesaurus of a test's own in a folder of its own: the manifest "x_the.dat" names the pair
+// th_x.idx and th_x.dat.
+struct TempThesaurus
+{
+    TempThesaurus(const std::string& rIndex, const std::string& rData)
+        : aFolder(std::filesystem::temp_directory_path() / ("lexa-thes-tmp-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(aFolder);
+        std::ofstream(aFolder / "x_the.dat") << "0 thesaurus th_x\n";
+        std::ofstream(aFolder / "th_x.idx") << rIndex;
+        std::ofstream(aFolder / "th_x.dat") << rData;
+    }
+    ~TempThesaurus() { std::filesystem::remove_all(aFolder); }
+
+    std::filesystem::path aFolder;
+};
+}
+
 TEST(LexaThesaurus, AnEntryCountingMoreMeaningsThanItsFileHoldsStaysWithinTheFile)
 {
     // A damaged data file may announce any number of meanings: a look-up stays within the
     // lines that are there.
-    const std::filesystem::path aFolder = std::filesystem::temp_directory_path()
-                                          / ("lexa-thes-cut-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(aFolder);
-    {
-        std::ofstream aManifest(aFolder / "cut_the.dat");
-        aManifest << "0 thesaurus th_cut\n";
-        std::ofstream aIndex(aFolder / "th_cut.idx");
-        aIndex << "UTF-8\n1\nrun|6\n";
-        std::ofstream aData(aFolder / "th_cut.dat");
-        aData << "UTF-8\nrun|400000\n(verb)|run|sprint|dash\n";
-    }
-    {
-        ThesSession aSession(aFolder.string() + "/", "cut_the.dat");
-        ASSERT_EQ(aSession.nOpen, RE_RESULT_OK);
-        ThesLookUp aLookUp(aSession.pDb, "run");
-        ASSERT_EQ(aLookUp.nResult, RE_RESULT_OK);
-        EXPECT_GT(aLookUp.ParseSingle(0), 0);
-        ASSERT_NE(aLookUp.pParser->pResult, nullptr);
-        EXPECT_GE(aLookUp.pParser->pResult->nMeanings, 1);
-        EXPECT_LE(aLookUp.pParser->pResult->nMeanings, 3);
-        EXPECT_EQ(SynonymTexts(aLookUp.pParser->pResult->ppMeanings[0]), (Texts{"run", "sprint", "dash"}));
-    }
-    std::filesystem::remove_all(aFolder);
+    TempThesaurus aFiles("UTF-8\n1\nrun|6\n", "UTF-8\nrun|400000\n(verb)|run|sprint|dash\n");
+    ThesSession aSession(aFiles.aFolder.string() + "/", "x_the.dat");
+    ASSERT_EQ(aSession.nOpen, RE_RESULT_OK);
+    ThesLookUp aLookUp(aSession.pDb, "run");
+    ASSERT_EQ(aLookUp.nResult, RE_RESULT_OK);
+    EXPECT_GT(aLookUp.ParseSingle(0), 0);
+    ASSERT_NE(aLookUp.pParser->pResult, nullptr);
+    EXPECT_GE(aLookUp.pParser->pResult->nMeanings, 1);
+    EXPECT_LE(aLookUp.pParser->pResult->nMeanings, 3);
+    EXPECT_EQ(SynonymTexts(aLookUp.pParser->pResult->ppMeanings[0]), (Texts{"run", "sprint", "dash"}));
+}
+
+TEST(LexaThesaurus, AnIndexPointingPastItsDataFileIsRefused)
+{
+    TempThesaurus aFiles("UTF-8\n2\nrun|6\nwalk|4000\n", "UTF-8\nrun|1\n(verb)|run|sprint|dash\n");
+    ThesSession aSession(aFiles.aFolder.string() + "/", "x_the.dat");
+    EXPECT_EQ(aSession.nOpen, RE_RESULT_FAIL);
+    EXPECT_EQ(aSession.pDb->pStatus->nError, RE_ERR_NODATA);
 }

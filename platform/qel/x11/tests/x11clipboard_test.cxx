@@ -9,6 +9,10 @@
 #include <qel/clipboard.hxx>
 #include <qel/displaybackend.hxx>
 #include <qel/exchange.hxx>
+#include <qel/gdiobj.hxx>
+#include <qel/graphic.hxx>
+#include <qel/metafile.hxx>
+#include <qel/virdev.hxx>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,30 @@ protected:
         return bEnded && nStatus == 0;
     }
 
+    // xclip offering the file's bytes as the type, once the clipboard shows the format; the
+    // clipboard is given up first, so that what shows is xclip's.
+    pid_t OfferWithXclip(const char* pType, const std::string& rFile, uint32_t nFormat)
+    {
+        Clipboard::Clear();
+        pid_t nXclip = StartTool({ "xclip", "-quiet", "-selection", "clipboard", "-t", pType, "-i", rFile }, Display());
+        EXPECT_TRUE(nXclip > 0 && PumpUntil([&] { return Clipboard::HasFormat(nFormat); }));
+        return nXclip;
+    }
+
+    // Copying here ends xclip's offer, and with it xclip.
+    static void TakeClipboardFrom(pid_t nXclip, const Bitmap& rBitmap)
+    {
+        EXPECT_TRUE(Clipboard::CopyBitmap(rBitmap));
+        EXPECT_TRUE(Clipboard::HasFormat(FORMAT_BITMAP));
+        int nStatus = -1;
+        if (!PumpUntil([&] { return ToolEnded(nXclip, &nStatus); }))
+        {
+            ADD_FAILURE() << "xclip did not give up the clipboard";
+            kill(nXclip, SIGKILL);
+            WaitTool(nXclip);
+        }
+    }
+
     TempDir aDir;
 };
 
@@ -142,12 +170,8 @@ TEST_F(X11ClipboardTest, PictureFromXclipIsPasted)
         const std::string aPng = aDir.GetPath() + "/offered.png";
         ASSERT_TRUE(WritePpm(aPicture, aPpm));
         ASSERT_EQ(RunTool({ "pnmtopng", aPpm }, Display(), aPng.c_str()), 0);
-        Clipboard::Clear();
-
-        pid_t nXclip = StartTool({ "xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", aPng },
-                                 Display());
+        pid_t nXclip = OfferWithXclip(EXCHANGE_TYPE_PNG, aPng, FORMAT_BITMAP);
         ASSERT_GT(nXclip, 0);
-        EXPECT_TRUE(PumpUntil([] { return Clipboard::HasFormat(FORMAT_BITMAP); }));
         EXPECT_FALSE(Clipboard::HasFormat(FORMAT_GDIMETAFILE));
         Bitmap aPasted;
         EXPECT_TRUE(Clipboard::PasteBitmap(aPasted));
@@ -155,16 +179,7 @@ TEST_F(X11ClipboardTest, PictureFromXclipIsPasted)
         ASSERT_TRUE(ReadPpm(aPpm, aExpected));
         EXPECT_EQ(CountDifferences(aPasted, aExpected), 0);
 
-        // Taking the clipboard over ends xclip's offer, and with it xclip.
-        ASSERT_TRUE(Clipboard::CopyBitmap(NoisePicture(1, 1, 0)));
-        EXPECT_TRUE(Clipboard::HasFormat(FORMAT_BITMAP));
-        int nStatus = -1;
-        if (!PumpUntil([&] { return ToolEnded(nXclip, &nStatus); }))
-        {
-            ADD_FAILURE() << "xclip did not give up the clipboard";
-            kill(nXclip, SIGKILL);
-            WaitTool(nXclip);
-        }
+        TakeClipboardFrom(nXclip, NoisePicture(1, 1, 0));
     }
 }
 
@@ -191,6 +206,31 @@ TEST_F(X11ClipboardTest, CopiedPictureIsReadByXclip)
 
     // A type this process does not offer is refused, and xclip says so.
     EXPECT_FALSE(RunReading("xclip -selection clipboard -t image/gif -o", aDir.GetPath() + "/none"));
+}
+
+TEST_F(X11ClipboardTest, MetaFileTravelsAsItsOwnType)
+{
+    VirtualDevice aDev;
+    ASSERT_TRUE(aDev.SetOutputSizePixel(Size(30, 20)));
+    GDIMetaFile aMtf;
+    aMtf.Record(aDev);
+    aDev.SetFillInBrush(Brush(Color(COL_LIGHTBLUE)));
+    aDev.DrawRect(Rectangle(Point(3, 2), Size(20, 12)));
+    aMtf.Stop();
+    const Bitmap aExpected = aDev.GetBitmap(Point(0, 0), Size(30, 20));
+
+    // Out through xclip and back in from it.
+    ASSERT_TRUE(Clipboard::CopyGDIMetaFile(aMtf));
+    const std::string aFile = aDir.GetPath() + "/picture.qmtf";
+    ASSERT_TRUE(RunReading("xclip -selection clipboard -t application/x-qel-gdimetafile -o", aFile));
+    pid_t nXclip = OfferWithXclip(EXCHANGE_TYPE_GDIMETAFILE, aFile, FORMAT_GDIMETAFILE);
+    ASSERT_GT(nXclip, 0);
+    EXPECT_FALSE(Clipboard::HasFormat(FORMAT_BITMAP));
+    GDIMetaFile aPasted;
+    EXPECT_TRUE(Clipboard::PasteGDIMetaFile(aPasted));
+    EXPECT_TRUE(Graphic(aPasted).GetBitmap().IsEqual(aExpected));
+
+    TakeClipboardFrom(nXclip, aExpected);
 }
 
 } // namespace

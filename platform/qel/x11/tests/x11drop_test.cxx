@@ -9,6 +9,10 @@
 #include <qel/displaybackend.hxx>
 #include <qel/dragdrop.hxx>
 #include <qel/exchange.hxx>
+#include <qel/gdiobj.hxx>
+#include <qel/graphic.hxx>
+#include <qel/metafile.hxx>
+#include <qel/virdev.hxx>
 #include <qel/loop.hxx>
 #include <qel/pngio.hxx>
 
@@ -36,17 +40,32 @@ public:
     bool QueryDrop(DropEvent&) override
     {
         ++nQueries;
-        return bTakes && (DragServer::HasFormat(0, FORMAT_BITMAP) || DragServer::HasFormat(0, FORMAT_FILE));
+        return bTakes && (DragServer::HasFormat(0, FORMAT_BITMAP) || DragServer::HasFormat(0, FORMAT_GDIMETAFILE) ||
+                          DragServer::HasFormat(0, FORMAT_FILE));
     }
     bool Drop(const DropEvent& rEvent) override
     {
         ++nDrops;
         aAt = rEvent.GetPosPixel();
         bPasted = DragServer::PasteBitmap(0, aBitmap);
+        GDIMetaFile aMtf;
+        if (DragServer::PasteGDIMetaFile(0, aMtf))
+        {
+            bPasted = true;
+            aBitmap = Graphic(aMtf).GetBitmap();
+        }
         for (uint16_t i = 0; i < DragServer::GetItemCount(); ++i)
             if (DragServer::HasFormat(i, FORMAT_FILE))
                 aFiles.push_back(DragServer::PasteFile(i).GetStr());
+        Invalidate();
         return true;
+    }
+    // Shows a dropped picture where it was dropped.
+    void Paint(const Rectangle& rRect) override
+    {
+        WorkWindow::Paint(rRect);
+        if (!aBitmap.IsEmpty())
+            DrawBitmap(aAt, aBitmap);
     }
 
     bool bTakes = true;
@@ -139,6 +158,39 @@ TEST_F(X11DropTest, DraggedPictureIsDropped)
     EXPECT_TRUE(aTarget.bPasted);
     EXPECT_TRUE(aTarget.aBitmap.IsEqual(aPicture));
     EXPECT_TRUE(aTarget.aFiles.empty());
+
+    // The window shows it: its screenshot is its raster, and holds the picture at the drop.
+    ASSERT_TRUE(PumpUntil([&] { return aTarget.GetPixelRGB(30, 40) == aPicture.GetPixelRGB(0, 0); }));
+    PumpUntil([] { return !EventLoop::ProcessOnce(false); });
+    RgbPicture aShot;
+    ASSERT_TRUE(ShootWindow(*pBackend, pServer->GetDisplayName(), pBackend->GetAreaWindowId(aTarget.GetFrameId()),
+                            aDir.GetPath(), aShot));
+    EXPECT_EQ(CountWrongPixels(aShot, aTarget), 0);
+    int nWrong = 0;
+    for (uint32_t y = 0; y < aPicture.GetHeight(); ++y)
+        for (uint32_t x = 0; x < aPicture.GetWidth(); ++x)
+            nWrong += aShot.Get(int32_t(30 + x), int32_t(40 + y)) != aPicture.GetPixelRGB(x, y);
+    EXPECT_EQ(nWrong, 0);
+}
+
+TEST_F(X11DropTest, DraggedMetaFileIsDropped)
+{
+    VirtualDevice aDev;
+    ASSERT_TRUE(aDev.SetOutputSizePixel(Size(16, 12)));
+    GDIMetaFile aMtf;
+    aMtf.Record(aDev);
+    aDev.SetPen(Pen(Color(COL_RED), 2));
+    aDev.DrawLine(Point(0, 0), Point(15, 11));
+    aMtf.Stop();
+    std::vector<uint8_t> aData;
+    ASSERT_TRUE(aMtf.Write(aData));
+    const std::string aFile = aDir.GetPath() + "/picture.qmtf";
+    std::ofstream(aFile, std::ios::binary).write(reinterpret_cast<const char*>(aData.data()), std::streamsize(aData.size()));
+
+    ASSERT_EQ(Drag({ "--window", ShellId(), "--data", EXCHANGE_TYPE_GDIMETAFILE, aFile }), 0);
+    ASSERT_EQ(aTarget.nDrops, 1);
+    EXPECT_TRUE(aTarget.bPasted);
+    EXPECT_TRUE(aTarget.aBitmap.IsEqual(aDev.GetBitmap(Point(0, 0), Size(16, 12))));
 }
 
 TEST_F(X11DropTest, DraggedFilesArePaths)
