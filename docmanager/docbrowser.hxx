@@ -67,6 +67,9 @@ public:
     using BrowseBox::RowRemoved;
     DECLARE_LINK(MenuSelect, Menu*);
 
+    // Runs the list printing dialog on this list (docprint.cxx).
+    void PrintList();
+
 private:
     typedef std::set<std::pair<uint64_t, uint64_t>> VisitedFolders;
     void ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolders& rVisited);

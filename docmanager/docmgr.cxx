@@ -8,7 +8,10 @@
 #include <qel/system.hxx>
 #include <tulk/config.hxx>
 
+#include "docfiledlg.hxx"
+#include "docpathdlg.hxx"
 #include "docresid.hxx"
+#include "docsortdlg.hxx"
 #include "docsummary.hxx"
 
 namespace
@@ -138,6 +141,8 @@ void DocManager::Init()
     aSummary.SetClickHdl(LINK(this, DocManager, SummaryHdl));
     aOpen.SetClickHdl(LINK(this, DocManager, OpenHdl));
     aClose.SetClickHdl(LINK(this, DocManager, CloseHdl));
+    aPathsButton.SetClickHdl(LINK(this, DocManager, PathsHdl));
+    aSortButton.SetClickHdl(LINK(this, DocManager, SortHdl));
     if (!bOpenMode)
         aReadOnly.Hide();
     aSummary.Check(pDocConfig->IsViewSingle());
@@ -190,11 +195,25 @@ void DocManager::Command(uint16_t nId)
     case CMD_INFO:
         pBrowser->EditDocInfo();
         break;
+    case CMD_COPY:
+    {
+        DocCopyDialog aDialog(this);
+        if (aDialog.Execute() == 1 && aDialog.GetDoneCount() > 0)
+            CollectFiles();
+        break;
+    }
+    case CMD_RENAME:
+    {
+        DocRenameDialog aDialog(this);
+        if (aDialog.Execute() == 1 && aDialog.GetDoneCount() > 0)
+            CollectFiles();
+        break;
+    }
     case CMD_PRINTDOCS:
         EndDialog(10);
         break;
     default:
-        // Copying, renaming and printing the list come with their dialogs.
+        // Printing the list comes with its dialog.
         break;
     }
 }
@@ -208,9 +227,9 @@ bool DocManager::IsCommandEnabled(uint16_t nId) const
     case CMD_DELETE: return nSelected >= 1 && (nRights & DOC_ACCESS_DELETE);
     case CMD_INFO: return nSelected == 1;
     case CMD_PRINTDOCS: return nSelected >= 1 && bOpenMode && (nRights & DOC_ACCESS_PRINT);
-    // Their dialogs are not there yet: the commands stay off.
-    case CMD_COPY:
-    case CMD_RENAME:
+    case CMD_COPY: return nSelected >= 1 && (nRights & DOC_ACCESS_COPY);
+    case CMD_RENAME: return nSelected == 1 && (nRights & DOC_ACCESS_RENAME);
+    // Printing the list comes with its dialog: the command stays off.
     case CMD_PRINTLIST:
     default: return false;
     }
@@ -320,6 +339,23 @@ IMPLEMENT_LINK(DocManager, GroupHdl, ListBox*, )
     return 0;
 }
 
+// An unsorted list has no order to sort into: it is collected again in the folders' order.
+IMPLEMENT_LINK(DocManager, SortHdl, Button*, )
+{
+    DocSortDialog aDialog(this, pDocConfig.get(), DOC_NO_GROUP);
+    if (aDialog.Execute() != 1)
+        return 0;
+    bChanged = true;
+    if (pDocConfig->GetWork().nSortColumnId < DOCFIELD_NONE)
+    {
+        pBrowser->SetNoSelection();
+        pBrowser->SortFiles(true);
+    }
+    else
+        CollectFiles();
+    return 0;
+}
+
 IMPLEMENT_LINK(DocManager, SummaryHdl, Button*, )
 {
     pDocConfig->SetViewSingle(aSummary.IsChecked());
@@ -332,6 +368,17 @@ IMPLEMENT_LINK(DocManager, OpenHdl, Button*, )
 {
     QuerySave();
     EndDialog(1);
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, PathsHdl, Button*, )
+{
+    DocPathsDialog aDialog(this, pDocConfig.get(), DOC_NO_GROUP);
+    if (aDialog.Execute() == 1)
+    {
+        bChanged = true;
+        CollectFiles();
+    }
     return 0;
 }
 

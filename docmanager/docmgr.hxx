@@ -85,6 +85,7 @@ public:
     ListBox& GetGroupList() { return aGroups; }
     PushButton& GetOpenButton() { return aOpen; }
     MenuButton& GetCommandButton() { return aCommands; }
+    PushButton& GetSortButton() { return aSortButton; }
 
 private:
     friend class DocBrowser;
@@ -100,6 +101,8 @@ private:
     DECLARE_LINK(SummaryHdl, Button*);
     DECLARE_LINK(OpenHdl, Button*);
     DECLARE_LINK(CloseHdl, Button*);
+    DECLARE_LINK(PathsHdl, Button*);
+    DECLARE_LINK(SortHdl, Button*);
 
     FixedText aSectionLabel;
     ListBox aSections;

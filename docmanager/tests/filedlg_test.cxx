@@ -226,6 +226,30 @@ TEST_F(RenameTest, NamesOutsideTheFolderOrTakenAreRefused)
     EXPECT_FALSE(fs::exists("/tmp/renamed-docmgr-test"));
 }
 
+// The manager's commands run the dialogs and list the folder again when a file changed.
+TEST_F(RenameTest, CommandsListTheFolderAgainAfterAChange)
+{
+    WriteFile("src/a.txt", "A");
+    TestManager& rMgr = Manager({"a.txt"});
+    DialogScript::OnDialogOf<DocRenameDialog>([](DocRenameDialog& r) {
+        r.GetNewNameField().SetText(String());
+        r.GetNewNameField().Type(String("b.txt"));
+        r.GetOKButton().Click();
+    });
+    rMgr.Command(23);
+    ASSERT_EQ(rMgr.GetBrowser().GetRowCount(), 1);
+    EXPECT_EQ(rMgr.GetBrowser().GetRow(0)->aEntry.GetName(), "b.txt");
+
+    rMgr.GetBrowser().SelectRow(0, true);
+    DialogScript::OnDialogOf<DocCopyDialog>([&](DocCopyDialog& r) {
+        r.GetDirBox().SelectDir(String(Path("src").c_str()));
+        r.GetOKButton().Click();
+    });
+    rMgr.Command(22);
+    EXPECT_EQ(Messages().size(), 1u) << "a file is not copied onto itself";
+    EXPECT_EQ(rMgr.GetBrowser().GetRowCount(), 1);
+}
+
 TEST_F(RenameTest, WithoutASelectedDocumentNothingCanBeRenamed)
 {
     WriteFile("src/a.txt", "A");

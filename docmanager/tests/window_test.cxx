@@ -11,6 +11,7 @@
 #include <qel/testscript.hxx>
 #include <tulk/config.hxx>
 
+#include "docsortdlg.hxx"
 #include "docsummary.hxx"
 #include "doctestenv.hxx"
 #include "testmanager.hxx"
@@ -102,17 +103,17 @@ TEST_F(WindowTest, CommandTable)
         const char* pRightOff;       // the access key set to OFF, or ""
         unsigned char bOpenMode;
         std::initializer_list<long> aRows;
-        const char* pEnabled;        // 22, 23 and 25 wait for their dialogs
+        const char* pEnabled;        // 25 waits for its dialog
         bool bOpen;
     } aCases[] = {
         {"", 1, {}, "", false},
-        {"", 1, {0}, "20,21,24,", true},
-        {"", 1, {0, 2}, "20,24,", true},
-        {"", 0, {0}, "20,21,", true},
-        {"ACCESS_FILEDELETE", 1, {0}, "21,24,", true},
-        {"ACCESS_FILEPRINT", 1, {0, 1}, "20,", true},
-        {"ACCESS_FILECOPY", 1, {0}, "20,21,24,", true},
-        {"ACCESS_FILERENAME", 1, {1}, "20,21,24,", true},
+        {"", 1, {0}, "20,21,22,23,24,", true},
+        {"", 1, {0, 2}, "20,22,24,", true},
+        {"", 0, {0}, "20,21,22,23,", true},
+        {"ACCESS_FILEDELETE", 1, {0}, "21,22,23,24,", true},
+        {"ACCESS_FILEPRINT", 1, {0, 1}, "20,22,", true},
+        {"ACCESS_FILECOPY", 1, {0}, "20,21,23,24,", true},
+        {"ACCESS_FILERENAME", 1, {1}, "20,21,22,24,", true},
     };
     for (const auto& r : aCases)
     {
@@ -256,4 +257,66 @@ TEST_F(WindowTest, SummarySwitchShowsThePaneAndOneColumn)
     EXPECT_TRUE(rList.IsMultiSelection());
     EXPECT_GT(rList.GetSizePixel().Width(), nPane);
 }
+}
+
+namespace
+{
+std::vector<std::string> RowNames(DocBrowser& rList)
+{
+    std::vector<std::string> aNames;
+    for (long n = 0; n < rList.GetRowCount(); ++n)
+        aNames.push_back(rList.GetRow(n)->aEntry.GetName().GetStr());
+    return aNames;
+}
+} // namespace
+
+TEST_F(WindowTest, SortButtonSortsOrRestoresTheFoldersOrder)
+{
+    WriteFile("docs/a.txt", "aaaaaaa");
+    WriteFile("docs/c.txt", "ccccccccc");
+    Make();
+    DocBrowser& rList = pMgr->GetBrowser();
+    const std::vector<std::string> aUnsorted = RowNames(rList);
+    int nAsked = 0;
+    DialogScript::OnMessBox([&nAsked](MessBox&) -> short {
+        nAsked++;
+        return RET_NO;
+    });
+
+    // Cancel changes neither the rows nor the settings.
+    DialogScript::OnDialogOf<DocSortDialog>([](DocSortDialog& r) { r.GetCancelButton().Click(); });
+    rList.SelectRow(0, true, true);
+    pMgr->GetSortButton().Click();
+    EXPECT_EQ(RowNames(rList), aUnsorted);
+    EXPECT_EQ(rList.GetSelectRowCount(), 1);
+    pMgr->QuerySave();
+    EXPECT_EQ(nAsked, 0);
+
+    DialogScript::Clear();
+    DialogScript::OnMessBox([&nAsked](MessBox&) -> short {
+        nAsked++;
+        return RET_NO;
+    });
+    DialogScript::OnDialogOf<DocSortDialog>([](DocSortDialog& r) {
+        r.GetFieldList().SelectEntryPos(1);   // size
+        r.GetFieldList().Select();
+        r.GetDescendingButton().Click();
+        r.GetOKButton().Click();
+    });
+    pMgr->GetSortButton().Click();
+    EXPECT_EQ(pMgr->GetDocConfig()->GetWork().nSortColumnId, DOCFIELD_SIZE);
+    EXPECT_EQ(RowNames(rList), (std::vector<std::string>{"c.txt", "a.txt", "b.txt"}));
+    EXPECT_EQ(rList.GetSelectRowCount(), 0);
+    pMgr->QuerySave();
+    EXPECT_EQ(nAsked, 1) << "a confirmed sort dialog changed the settings";
+
+    DialogScript::Clear();
+    DialogScript::OnDialogOf<DocSortDialog>([](DocSortDialog& r) {
+        r.GetFieldList().SelectEntryPos(0);
+        r.GetFieldList().Select();
+        r.GetOKButton().Click();
+    });
+    pMgr->GetSortButton().Click();
+    EXPECT_EQ(pMgr->GetDocConfig()->GetWork().nSortColumnId, DOCFIELD_NONE);
+    EXPECT_EQ(RowNames(rList), aUnsorted);
 }

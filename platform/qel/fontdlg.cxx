@@ -1,6 +1,7 @@
 #include <qel/fontdlg.hxx>
 #include <qel/combobox.hxx>
 #include <qel/control.hxx>
+#include <qel/dlglayout.hxx>
 #include <qel/fixed.hxx>
 #include <qel/lstbox.hxx>
 #include <qel/msgbox.hxx>
@@ -9,15 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+
+using namespace DialogLayout;
 
 namespace
 {
-constexpr int32_t MARGIN = 12;
 constexpr int32_t LABEL_WIDTH = 60;
 constexpr int32_t FIELD_WIDTH = 240;
-constexpr int32_t LINE_HEIGHT = 24;
-constexpr int32_t BUTTON_WIDTH = 80;
 const char* const SIZES[] = {"6", "7", "8", "9", "10", "11", "12", "14", "16", "18", "20", "24", "28", "36", "48", "72"};
 
 int32_t PointsToPixels(long nPoints)
@@ -93,10 +92,7 @@ FontDialog::FontDialog(Window* pParent, WinBits nStyle) : ModalDialog(pParent, n
     y += 2 * 18 + 4 + 8;
     pPreview->SetPosSizePixel(Point(MARGIN, y), Size(LABEL_WIDTH + FIELD_WIDTH, 3 * LINE_HEIGHT));
     y += 3 * LINE_HEIGHT + MARGIN;
-    int32_t nWidth = x + FIELD_WIDTH + MARGIN;
-    pCancel->SetPosSizePixel(Point(nWidth - MARGIN - BUTTON_WIDTH, y), Size(BUTTON_WIDTH, LINE_HEIGHT));
-    pOK->SetPosSizePixel(Point(nWidth - MARGIN - 2 * BUTTON_WIDTH - 8, y), Size(BUTTON_WIDTH, LINE_HEIGHT));
-    SetSizePixel(Size(nWidth, y + LINE_HEIGHT + MARGIN));
+    PlaceButtons(*this, *pOK, *pCancel, x + FIELD_WIDTH + MARGIN, y);
     for (Window* p : std::initializer_list<Window*>{pFamilyLabel.get(), pFamily.get(), pSizeLabel.get(), pSize.get(),
                                                     pWeightLabel.get(), pWeight.get(), pPreview.get(), pOK.get(),
                                                     pCancel.get()})
@@ -139,10 +135,8 @@ bool FontDialog::ReadControls(Font& rFont) const
     if (pFamily->GetSelectEntryCount())
         rFont.SetName(pFamily->GetSelectEntry());
     rFont.SetWeight(pWeight->GetSelectEntryPos() == 1 ? WEIGHT_BOLD : WEIGHT_NORMAL);
-    std::string aText = pSize->GetText().GetStr();
-    bool bDigits = !aText.empty() && aText.size() <= 3 && aText.find_first_not_of("0123456789") == std::string::npos;
-    long nPoints = bDigits ? strtol(aText.c_str(), nullptr, 10) : 0;
-    if (nPoints < 1 || nPoints > 999)
+    long nPoints = ReadCount(pSize->GetText(), 999);
+    if (nPoints == 0)
         return false;
     rFont.SetSize(Size(0, PointsToPixels(nPoints)));
     return true;

@@ -1,19 +1,17 @@
 #include <qel/printdlg.hxx>
 #include <qel/control.hxx>
+#include <qel/dlglayout.hxx>
 #include <qel/edit.hxx>
 #include <qel/fixed.hxx>
 #include <qel/msgbox.hxx>
 #include <qel/printer.hxx>
 
-#include <cstdlib>
+using namespace DialogLayout;
 
 namespace
 {
-constexpr int32_t MARGIN = 12;
 constexpr int32_t LABEL_WIDTH = 70;
 constexpr int32_t FIELD_WIDTH = 220;
-constexpr int32_t LINE_HEIGHT = 24;
-constexpr int32_t BUTTON_WIDTH = 80;
 }
 
 PrintDialog::PrintDialog(Window* pParent, WinBits nStyle) : ModalDialog(pParent, nStyle)
@@ -39,10 +37,7 @@ PrintDialog::PrintDialog(Window* pParent, WinBits nStyle) : ModalDialog(pParent,
     pCopiesLabel->SetPosSizePixel(Point(MARGIN, y + 4), Size(LABEL_WIDTH, LINE_HEIGHT - 4));
     pCopies->SetPosSizePixel(Point(x, y), Size(60, LINE_HEIGHT));
     y += LINE_HEIGHT + MARGIN + 4;
-    int32_t nWidth = x + FIELD_WIDTH + MARGIN;
-    pCancel->SetPosSizePixel(Point(nWidth - MARGIN - BUTTON_WIDTH, y), Size(BUTTON_WIDTH, LINE_HEIGHT));
-    pOK->SetPosSizePixel(Point(nWidth - MARGIN - 2 * BUTTON_WIDTH - 8, y), Size(BUTTON_WIDTH, LINE_HEIGHT));
-    SetSizePixel(Size(nWidth, y + LINE_HEIGHT + MARGIN));
+    PlaceButtons(*this, *pOK, *pCancel, x + FIELD_WIDTH + MARGIN, y);
     for (Window* p : {static_cast<Window*>(pNameLabel.get()), static_cast<Window*>(pName.get()),
                       static_cast<Window*>(pCopiesLabel.get()), static_cast<Window*>(pCopies.get()),
                       static_cast<Window*>(pOK.get()), static_cast<Window*>(pCancel.get())})
@@ -76,11 +71,8 @@ IMPLEMENT_LINK(PrintDialog, OkHdl, OKButton*, )
 {
     if (pPrinter && pPrinter->GetName().Len())
     {
-        std::string aText = pCopies->GetText().GetStr();
-        bool bDigits = !aText.empty() && aText.size() <= 3 &&
-                       aText.find_first_not_of("0123456789") == std::string::npos;
-        long nCopies = bDigits ? strtol(aText.c_str(), nullptr, 10) : 0;
-        if (nCopies < 1 || nCopies > 999)
+        long nCopies = ReadCount(pCopies->GetText(), 999);
+        if (nCopies == 0)
         {
             ErrorBox(this, WB_OK, String("The number of copies must be a whole number from 1 to 999.")).Execute();
             pCopies->GrabFocus();

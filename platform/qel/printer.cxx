@@ -421,7 +421,13 @@ bool Printer::StartJob(const String& rJobName)
     std::string aFile;
     for (int i = 1; i < 1000 && fd < 0; ++i)
     {
-        aFile = aStem + (i > 1 ? "-" + std::to_string(i) : std::string()) + ".pdf";
+        aFile = aStem;
+        if (i > 1)
+        {
+            aFile += '-';
+            aFile += std::to_string(i);
+        }
+        aFile += ".pdf";
         fd = open(aFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0 && errno != EEXIST)
             return Fail("Cannot create " + aFile + ": " + strerror(errno));

@@ -52,7 +52,7 @@ bool OffsetsWithinData(const std::string& rIndex, const std::string& rData)
     std::string aLine;
     for (int nLine = 0; std::getline(aIndex, aLine); ++nLine)
     {
-        const size_t nBar = aLine.rfind('|');
+        const size_t nBar = aLine.find('|');
         if (nLine < 2 || nBar == std::string::npos)
             continue;
         const unsigned long long nOffset = std::strtoull(aLine.c_str() + nBar + 1, nullptr, 10);

@@ -267,8 +267,12 @@ TEST(LexaThesaurus, AnEntryCountingMoreMeaningsThanItsFileHoldsStaysWithinTheFil
 
 TEST(LexaThesaurus, AnIndexPointingPastItsDataFileIsRefused)
 {
-    TempThesaurus aFiles("UTF-8\n2\nrun|6\nwalk|4000\n", "UTF-8\nrun|1\n(verb)|run|sprint|dash\n");
-    ThesSession aSession(aFiles.aFolder.string() + "/", "x_the.dat");
-    EXPECT_EQ(aSession.nOpen, RE_RESULT_FAIL);
-    EXPECT_EQ(aSession.pDb->pStatus->nError, RE_ERR_NODATA);
+    // The offset is what follows the first '|', as the library reads it.
+    for (const char* pIndex : {"UTF-8\n2\nrun|6\nwalk|4000\n", "UTF-8\n2\nrun|6\nwalk|4000|1\n"})
+    {
+        TempThesaurus aFiles(pIndex, "UTF-8\nrun|1\n(verb)|run|sprint|dash\n");
+        ThesSession aSession(aFiles.aFolder.string() + "/", "x_the.dat");
+        EXPECT_EQ(aSession.nOpen, RE_RESULT_FAIL) << pIndex;
+        EXPECT_EQ(aSession.pDb->pStatus->nError, RE_ERR_NODATA) << pIndex;
+    }
 }
