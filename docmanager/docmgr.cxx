@@ -8,7 +8,9 @@
 #include <qel/system.hxx>
 #include <tulk/config.hxx>
 
+#include "doccolumnsdlg.hxx"
 #include "docfiledlg.hxx"
+#include "docfilterdlg.hxx"
 #include "docpathdlg.hxx"
 #include "docresid.hxx"
 #include "docsortdlg.hxx"
@@ -142,7 +144,9 @@ void DocManager::Init()
     aOpen.SetClickHdl(LINK(this, DocManager, OpenHdl));
     aClose.SetClickHdl(LINK(this, DocManager, CloseHdl));
     aPathsButton.SetClickHdl(LINK(this, DocManager, PathsHdl));
+    aFilterButton.SetClickHdl(LINK(this, DocManager, FilterHdl));
     aSortButton.SetClickHdl(LINK(this, DocManager, SortHdl));
+    aColumnsButton.SetClickHdl(LINK(this, DocManager, ColumnsHdl));
     if (!bOpenMode)
         aReadOnly.Hide();
     aSummary.Check(pDocConfig->IsViewSingle());
@@ -212,8 +216,10 @@ void DocManager::Command(uint16_t nId)
     case CMD_PRINTDOCS:
         EndDialog(10);
         break;
+    case CMD_PRINTLIST:
+        pBrowser->PrintList();
+        break;
     default:
-        // Printing the list comes with its dialog.
         break;
     }
 }
@@ -229,8 +235,7 @@ bool DocManager::IsCommandEnabled(uint16_t nId) const
     case CMD_PRINTDOCS: return nSelected >= 1 && bOpenMode && (nRights & DOC_ACCESS_PRINT);
     case CMD_COPY: return nSelected >= 1 && (nRights & DOC_ACCESS_COPY);
     case CMD_RENAME: return nSelected == 1 && (nRights & DOC_ACCESS_RENAME);
-    // Printing the list comes with its dialog: the command stays off.
-    case CMD_PRINTLIST:
+    case CMD_PRINTLIST: return true;
     default: return false;
     }
 }
@@ -364,6 +369,17 @@ IMPLEMENT_LINK(DocManager, SummaryHdl, Button*, )
     return 0;
 }
 
+IMPLEMENT_LINK(DocManager, ColumnsHdl, Button*, )
+{
+    auto pDialog = std::make_unique<DocColumnsDialog>(this, pDocConfig.get(), DOC_NO_GROUP);
+    if (pDialog->Execute() == 1)
+    {
+        bChanged = true;
+        pBrowser->InsertColumns();
+    }
+    return 0;
+}
+
 IMPLEMENT_LINK(DocManager, OpenHdl, Button*, )
 {
     QuerySave();
@@ -387,6 +403,17 @@ IMPLEMENT_LINK(DocManager, CloseHdl, Button*, )
     pDocConfig->SaveGeneralSection();
     QuerySave();
     EndDialog(0);
+    return 0;
+}
+
+IMPLEMENT_LINK(DocManager, FilterHdl, Button*, )
+{
+    DocFilterDialog aDialog(this, pDocConfig.get(), DOC_NO_GROUP);
+    if (aDialog.Execute() == 1)
+    {
+        bChanged = true;
+        CollectFiles();
+    }
     return 0;
 }
 

@@ -85,7 +85,9 @@ public:
     ListBox& GetGroupList() { return aGroups; }
     PushButton& GetOpenButton() { return aOpen; }
     MenuButton& GetCommandButton() { return aCommands; }
+    PushButton& GetFilterButton() { return aFilterButton; }
     PushButton& GetSortButton() { return aSortButton; }
+    PushButton& GetColumnsButton() { return aColumnsButton; }
 
 private:
     friend class DocBrowser;
@@ -102,7 +104,9 @@ private:
     DECLARE_LINK(OpenHdl, Button*);
     DECLARE_LINK(CloseHdl, Button*);
     DECLARE_LINK(PathsHdl, Button*);
+    DECLARE_LINK(FilterHdl, Button*);
     DECLARE_LINK(SortHdl, Button*);
+    DECLARE_LINK(ColumnsHdl, Button*);
 
     FixedText aSectionLabel;
     ListBox aSections;

@@ -32,9 +32,9 @@ DocSortDialog::DocSortDialog(Window* pParent, ImplDocConfig* pDocConfig, uint16_
       pConfig(pDocConfig),
       nGroup(nGroupIndex),
       aLbFields(this, ResId(70)),
+      aGrpDirection(this, ResId(71)),
       aRbAscending(this, ResId(28)),
       aRbDescending(this, ResId(29)),
-      aGrpDirection(this, ResId(71)),
       aBtnOK(this, ResId(18)),
       aBtnCancel(this, ResId(19))
 {

@@ -34,9 +34,10 @@ private:
     ImplDocConfig* pConfig = nullptr;
     uint16_t nGroup = 65535;
     ListBox aLbFields;
+    // The frame is made before the buttons it holds, so that it lies beneath them.
+    GroupBox aGrpDirection;
     RadioButton aRbAscending;
     RadioButton aRbDescending;
-    GroupBox aGrpDirection;
     OKButton aBtnOK;
     CancelButton aBtnCancel;
     bool bWasAscending = false;   // the direction checked when the buttons were disabled

@@ -4,6 +4,8 @@
 #include <qel/bitmap.hxx>
 #include <qel/dragdrop.hxx>
 #include <qel/exchange.hxx>
+#include <qel/graphic.hxx>
+#include <qel/metafile.hxx>
 #include <yab/yabdoc.hxx>
 
 YabAppWindow::~YabAppWindow() = default;
@@ -28,6 +30,12 @@ bool YabAppWindow::Drop(const DropEvent& rEvent)
     Bitmap aBitmap;
     if (DragServer::HasFormat(0, FORMAT_BITMAP))
         DragServer::PasteBitmap(0, aBitmap);
+    else
+    {
+        GDIMetaFile aMetaFile;
+        if (DragServer::PasteGDIMetaFile(0, aMetaFile) && !aMetaFile.IsEmpty())
+            aBitmap = Graphic(aMetaFile).GetBitmap();
+    }
     // A picture that could not be read must not wipe the document's.
     if (aBitmap.IsEmpty())
         return false;

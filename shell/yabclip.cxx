@@ -4,6 +4,7 @@
 #include <qel/clipboard.hxx>
 #include <qel/exchange.hxx>
 #include <qel/graphic.hxx>
+#include <qel/metafile.hxx>
 
 bool ClipboardHasBitmap()
 {
@@ -14,6 +15,12 @@ void PasteFromClipboard(Bitmap& rBitmap)
 {
     if (Clipboard::HasFormat(FORMAT_BITMAP))
         Clipboard::PasteBitmap(rBitmap);
+    else if (Clipboard::HasFormat(FORMAT_GDIMETAFILE))
+    {
+        GDIMetaFile aMetaFile;
+        if (Clipboard::PasteGDIMetaFile(aMetaFile) && !aMetaFile.IsEmpty())
+            rBitmap = Graphic(aMetaFile).GetBitmap();
+    }
 }
 
 uint32_t RegisterFormatName(const String& rName)

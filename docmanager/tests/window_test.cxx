@@ -103,17 +103,17 @@ TEST_F(WindowTest, CommandTable)
         const char* pRightOff;       // the access key set to OFF, or ""
         unsigned char bOpenMode;
         std::initializer_list<long> aRows;
-        const char* pEnabled;        // 25 waits for its dialog
+        const char* pEnabled;
         bool bOpen;
     } aCases[] = {
-        {"", 1, {}, "", false},
-        {"", 1, {0}, "20,21,22,23,24,", true},
-        {"", 1, {0, 2}, "20,22,24,", true},
-        {"", 0, {0}, "20,21,22,23,", true},
-        {"ACCESS_FILEDELETE", 1, {0}, "21,22,23,24,", true},
-        {"ACCESS_FILEPRINT", 1, {0, 1}, "20,22,", true},
-        {"ACCESS_FILECOPY", 1, {0}, "20,21,23,24,", true},
-        {"ACCESS_FILERENAME", 1, {1}, "20,21,22,24,", true},
+        {"", 1, {}, "25,", false},
+        {"", 1, {0}, "20,21,22,23,24,25,", true},
+        {"", 1, {0, 2}, "20,22,24,25,", true},
+        {"", 0, {0}, "20,21,22,23,25,", true},
+        {"ACCESS_FILEDELETE", 1, {0}, "21,22,23,24,25,", true},
+        {"ACCESS_FILEPRINT", 1, {0, 1}, "20,22,25,", true},
+        {"ACCESS_FILECOPY", 1, {0}, "20,21,23,24,25,", true},
+        {"ACCESS_FILERENAME", 1, {1}, "20,21,22,24,25,", true},
     };
     for (const auto& r : aCases)
     {

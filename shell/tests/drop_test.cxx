@@ -12,8 +12,10 @@
 #include <qel/displaybackend.hxx>
 #include <qel/dragdrop.hxx>
 #include <qel/exchange.hxx>
+#include <qel/metafile.hxx>
 #include <qel/pngio.hxx>
 #include <qel/status.hxx>
+#include <qel/virdev.hxx>
 #include <yab/yabdoc.hxx>
 
 namespace
@@ -27,7 +29,39 @@ Bitmap Picture(uint32_t nShade)
     return aBmp;
 }
 
-std::shared_ptr<MemoryDataOffer> MakeOffer(bool bBitmap, bool bMetaFile, const std::string& rFiles, const Bitmap& rBmp)
+enum class MetaFileOffered
+{
+    None,
+    Drawn,
+    Unreadable,
+    NothingDrawn,
+};
+
+// A metafile that draws rBmp over the whole of its picture, or one that draws nothing.
+GDIMetaFile MetaFileOf(const Bitmap* pBmp)
+{
+    VirtualDevice aDevice;
+    EXPECT_TRUE(aDevice.SetOutputSizePixel(Size(9, 6)));
+    GDIMetaFile aMtf;
+    aMtf.Record(aDevice);
+    if (pBmp)
+        aDevice.DrawBitmap(Point(0, 0), *pBmp);
+    aMtf.Stop();
+    return aMtf;
+}
+
+std::vector<uint8_t> MetaFileBytes(MetaFileOffered eMtf, const Bitmap& rBmp)
+{
+    std::vector<uint8_t> aData;
+    if (eMtf == MetaFileOffered::Unreadable)
+        aData = { 'n', 'o', 't', ' ', 'a', ' ', 'm', 'e', 't', 'a', 'f', 'i', 'l', 'e' };
+    else
+        EXPECT_TRUE(MetaFileOf(eMtf == MetaFileOffered::Drawn ? &rBmp : nullptr).Write(aData));
+    return aData;
+}
+
+std::shared_ptr<MemoryDataOffer> MakeOffer(bool bBitmap, MetaFileOffered eMtf, const std::string& rFiles,
+                                           const Bitmap& rBmp, const Bitmap& rMtfBmp)
 {
     auto p = std::make_shared<MemoryDataOffer>();
     if (bBitmap)
@@ -36,8 +70,8 @@ std::shared_ptr<MemoryDataOffer> MakeOffer(bool bBitmap, bool bMetaFile, const s
         EXPECT_TRUE(WritePNG(rBmp, aPng));
         p->Add(EXCHANGE_TYPE_PNG, aPng);
     }
-    if (bMetaFile)
-        p->Add(EXCHANGE_TYPE_GDIMETAFILE, { 'n', 'o', 't', ' ', 'a', ' ', 'm', 'e', 't', 'a', 'f', 'i', 'l', 'e' });
+    if (eMtf != MetaFileOffered::None)
+        p->Add(EXCHANGE_TYPE_GDIMETAFILE, MetaFileBytes(eMtf, rMtfBmp));
     if (!rFiles.empty())
         p->Add(EXCHANGE_TYPE_URI_LIST, std::vector<uint8_t>(rFiles.begin(), rFiles.end()));
     return p;
@@ -56,28 +90,37 @@ std::string Gif()
 
 TEST(Vimage3Drop, OfferedFormatsByTable)
 {
+    enum class Result
+    {
+        Kept,
+        Bitmap,
+        MetaFile,
+    };
     struct Case
     {
         const char* pWhat;
         bool bWithDocument;
         bool bBitmap;
-        bool bMetaFile;
+        MetaFileOffered eMtf;
         std::string aFiles;
-        bool bQuery;
         bool bTaken;
-        bool bPictureReplaced;
+        Result eResult;
         uint16_t nDocumentsAfter;
     };
+    using M = MetaFileOffered;
     const std::string aUri = "file://" + Gif() + "\r\n";
     const std::vector<Case> aCases = {
-        { "bitmap", true, true, false, "", true, true, true, 1 },
-        { "bitmap and metafile: the bitmap", true, true, true, "", true, true, true, 1 },
-        { "metafile that cannot be read", true, false, true, "", true, false, false, 1 },
-        { "file list: opened by the framework window", true, false, false, aUri, true, true, false, 2 },
-        { "file list without a document", false, false, false, aUri, true, true, false, 1 },
-        { "bitmap without a document", false, true, false, "", true, false, false, 0 },
-        { "a list of no local file", true, false, false, "http://example.invalid/a.gif\r\n", true, false, false, 1 },
-        { "text only", true, false, false, "", false, false, false, 1 },
+        { "bitmap", true, true, M::None, "", true, Result::Bitmap, 1 },
+        { "metafile: drawn into a bitmap", true, false, M::Drawn, "", true, Result::MetaFile, 1 },
+        { "bitmap and metafile: the bitmap", true, true, M::Drawn, "", true, Result::Bitmap, 1 },
+        { "metafile that cannot be read", true, false, M::Unreadable, "", false, Result::Kept, 1 },
+        { "metafile that draws nothing", true, false, M::NothingDrawn, "", false, Result::Kept, 1 },
+        { "file list: opened by the framework window", true, false, M::None, aUri, true, Result::Kept, 2 },
+        { "file list without a document", false, false, M::None, aUri, true, Result::Kept, 1 },
+        { "bitmap without a document", false, true, M::None, "", false, Result::Kept, 0 },
+        { "metafile without a document", false, false, M::Drawn, "", false, Result::Kept, 0 },
+        { "a list of no local file", true, false, M::None, "http://example.invalid/a.gif\r\n", false, Result::Kept, 1 },
+        { "text only", true, false, M::None, "", false, Result::Kept, 1 },
     };
     for (const Case& r : aCases)
     {
@@ -87,15 +130,17 @@ TEST(Vimage3Drop, OfferedFormatsByTable)
         RunVimage3(aArgs, [&] {
             Window* pWindow = aYabApp.GetAppWindow();
             const Bitmap aDropped = Picture(0x102030);
-            auto pOffer = MakeOffer(r.bBitmap, r.bMetaFile, r.aFiles, aDropped);
-            if (!r.bBitmap && !r.bMetaFile && r.aFiles.empty())
+            const Bitmap aDrawn = Picture(0x304050);
+            auto pOffer = MakeOffer(r.bBitmap, r.eMtf, r.aFiles, aDropped, aDrawn);
+            const bool bPicture = r.bBitmap || r.eMtf != M::None;
+            if (!bPicture && r.aFiles.empty())
                 pOffer->Add("text/plain", { 'h', 'i' });
             const Bitmap aBefore = Active() ? Active()->GetGraphic().GetBitmap() : Bitmap();
             const size_t nRun = aYabApp.GetDispatcher()->GetExecuted().size();
             EXPECT_EQ(DeliverDrop(*pWindow, Point(200, 200), pOffer), r.bTaken) << r.pWhat;
             aYabApp.Reschedule();
             EXPECT_EQ(aYabApp.GetDocumentCount(), r.nDocumentsAfter) << r.pWhat;
-            if (r.bBitmap || r.bMetaFile)
+            if (bPicture)
             {
                 ASSERT_GT(aYabApp.GetDispatcher()->GetExecuted().size(), nRun) << r.pWhat;
                 EXPECT_EQ(aYabApp.GetDispatcher()->GetExecuted().back(), MIB_SID_ACTIVATEDOC) << r.pWhat;
@@ -103,10 +148,10 @@ TEST(Vimage3Drop, OfferedFormatsByTable)
             if (r.bWithDocument && aYabApp.GetDocumentCount() == 1)
             {
                 const Bitmap& rNow = aYabApp.GetDocument(0) == Active() ? Active()->GetGraphic().GetBitmap() : aBefore;
-                EXPECT_EQ(rNow.IsEqual(aDropped), r.bPictureReplaced) << r.pWhat;
-                EXPECT_EQ(rNow.IsEqual(aBefore), !r.bPictureReplaced) << r.pWhat;
+                EXPECT_EQ(rNow.IsEqual(aDropped), r.eResult == Result::Bitmap) << r.pWhat;
+                EXPECT_EQ(rNow.IsEqual(aDrawn), r.eResult == Result::MetaFile) << r.pWhat;
+                EXPECT_EQ(rNow.IsEqual(aBefore), r.eResult == Result::Kept) << r.pWhat;
             }
-            (void)r.bQuery;
         });
     }
 }
@@ -144,4 +189,51 @@ TEST(Vimage3Paste, TheClipboardsBitmapReplacesThePicture)
         EXPECT_TRUE(Active()->GetGraphic().GetBitmap().IsEqual(aSecond));
         Clipboard::Clear();
     });
+}
+
+TEST(Vimage3Paste, AMetaFileAloneIsPastedAsABitmapThoughTheSlotStaysOff)
+{
+    RunVimage3({ Gif() }, [&] {
+        const Bitmap aDrawn = Picture(0x506070);
+        ASSERT_TRUE(Clipboard::CopyGDIMetaFile(MetaFileOf(&aDrawn)));
+        EXPECT_EQ(aYabApp.GetDispatcher()->QueryState(5712), MibItemState::Disabled);
+        MibRequest aReq(5712, 0, MIB_CALLMODE_SYNCHRON, nullptr);
+        aYabApp.ExecAppSlot(aReq);
+        ASSERT_NE(Active(), nullptr);
+        EXPECT_TRUE(Active()->GetGraphic().GetBitmap().IsEqual(aDrawn));
+        EXPECT_TRUE(Active()->IsModified());
+
+        // With a bitmap beside it, the bitmap is pasted.
+        const Bitmap aBitmap = Picture(0x010203);
+        auto pOffer = std::make_shared<MemoryDataOffer>();
+        std::vector<uint8_t> aPng;
+        ASSERT_TRUE(WritePNG(aBitmap, aPng));
+        pOffer->Add(EXCHANGE_TYPE_PNG, aPng);
+        pOffer->Add(EXCHANGE_TYPE_GDIMETAFILE, MetaFileBytes(MetaFileOffered::Drawn, Picture(0x0A0B0C)));
+        GetDisplayBackend()->SetClipboard(pOffer);
+        EXPECT_NE(aYabApp.GetDispatcher()->QueryState(5712), MibItemState::Disabled);
+        aYabApp.ExecAppSlot(aReq);
+        EXPECT_TRUE(Active()->GetGraphic().GetBitmap().IsEqual(aBitmap));
+        Clipboard::Clear();
+    });
+}
+
+TEST(Vimage3Paste, AMetaFileThatGivesNoPictureLeavesTheDocumentAlone)
+{
+    for (MetaFileOffered eMtf : { MetaFileOffered::Unreadable, MetaFileOffered::NothingDrawn })
+    {
+        RunVimage3({ Gif() }, [&] {
+            auto pOffer = std::make_shared<MemoryDataOffer>();
+            pOffer->Add(EXCHANGE_TYPE_GDIMETAFILE, MetaFileBytes(eMtf, Picture(0x102030)));
+            GetDisplayBackend()->SetClipboard(pOffer);
+            ASSERT_NE(Active(), nullptr);
+            const Bitmap aBefore = Active()->GetGraphic().GetBitmap();
+            MibRequest aReq(5712, 0, MIB_CALLMODE_SYNCHRON, nullptr);
+            aYabApp.ExecAppSlot(aReq);
+            EXPECT_EQ(aYabApp.GetDispatcher()->GetExecuted().back(), MIB_SID_ACTIVATEDOC);
+            EXPECT_TRUE(Active()->GetGraphic().GetBitmap().IsEqual(aBefore));
+            EXPECT_FALSE(Active()->IsModified());
+            Clipboard::Clear();
+        });
+    }
 }
