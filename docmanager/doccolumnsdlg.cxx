@@ -31,8 +31,8 @@ void SetBusy(bool bBusy)
 
 DocColumnsDialog::DocColumnsDialog(Window* pParent, ImplDocConfig* pDocConfig, uint16_t nGroupIndex)
     : ModalDialog(pParent, DocMgrResId(DLG_DOCCOLUMNS)),
-      aLbColumns(this, ResId(80)),
       aGrpColumns(this, ResId(81)),
+      aLbColumns(this, ResId(80)),
       aBtnOK(this, ResId(18)),
       aBtnCancel(this, ResId(19)),
       aBtnUp(this, ResId(30)),

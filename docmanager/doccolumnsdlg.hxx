@@ -37,8 +37,9 @@ private:
     // separator's place or the working order along with them.
     void SwapEntries(uint16_t nUpper, uint16_t nSelect);
 
-    ListBox aLbColumns;
+    // The frame is made first: a later sibling would cover the list.
     GroupBox aGrpColumns;
+    ListBox aLbColumns;
     OKButton aBtnOK;
     CancelButton aBtnCancel;
     ImageButton aBtnUp;
