@@ -124,7 +124,7 @@ struct X11Frame
     // Sizes the toolkit asked for that the server has not confirmed yet: their ConfigureNotify
     // is no change from outside.
     std::deque<std::pair<int32_t, int32_t>> aRequestedSizes;
-    bool bDead = false;     // destroyed by the toolkit; freed after the current dispatch
+    bool bDead = false;     // destroyed by the toolkit; freed once Xt has destroyed its shell
     bool bLost = false;     // its window was destroyed by another client
     bool bMapped = false;
     bool bExposed = false;
@@ -152,6 +152,8 @@ struct X11DisplayImpl
     int nLastPressY = 0;
     bool bLastPressWasDouble = false;
     std::map<uint32_t, std::unique_ptr<X11Frame>> aFrames;
+    // Destroyed frames whose widgets Xt has not destroyed yet: inside a dispatch Xt puts that
+    // off until the dispatch returns, and delivers events to them until then.
     std::vector<std::unique_ptr<X11Frame>> aDead;
     std::vector<char> aConverted;
     std::unique_ptr<X11Selections> pSelections;
@@ -326,6 +328,13 @@ void OnDeleteWindow(Widget, XtPointer pClient, XtPointer)
         pFrame->pSink->FrameCloseRequest();
 }
 
+// Xt calls this only when it really destroys the shell: no event reaches the frame after it.
+void OnShellDestroyed(Widget, XtPointer pClient, XtPointer)
+{
+    auto* pFrame = static_cast<X11Frame*>(pClient);
+    std::erase_if(pFrame->pOwner->aDead, [pFrame](const std::unique_ptr<X11Frame>& p) { return p.get() == pFrame; });
+}
+
 // Selection traffic goes to windows that are no widgets: Xt would drop it, so it is taken
 // before Xt's own dispatch.
 std::map<Display*, X11DisplayImpl*> aDisplays;
@@ -406,9 +415,11 @@ X11Display::~X11Display()
     if (!mpImpl)
         return;
     bClosingDisplay = true;
-    for (auto& rEntry : mpImpl->aFrames)
-        if (!rEntry.second->bDead)
-            XtDestroyWidget(rEntry.second->pShell);
+    std::vector<uint32_t> aLive;
+    for (const auto& rEntry : mpImpl->aFrames)
+        aLive.push_back(rEntry.first);
+    for (uint32_t nFrame : aLive)
+        DestroyFrame(nFrame);
     XFreeGC(mpImpl->pDisplay, mpImpl->pGC);
     mpImpl->pDrop.reset();
     mpImpl->pSelections.reset();
@@ -458,6 +469,7 @@ uint32_t X11Display::CreateFrame(X11FrameSink* pSink, const char* pTitle, int32_
     XtAddEventHandler(pFrame->pShell, StructureNotifyMask, False, OnShellEvent, pRaw);
     XtAddEventHandler(pFrame->pShell, NoEventMask, True, OnShellMessage, pRaw);
     XmAddWMProtocolCallback(pFrame->pShell, mpImpl->nDeleteAtom, OnDeleteWindow, pRaw);
+    XtAddCallback(pFrame->pShell, XmNdestroyCallback, OnShellDestroyed, pRaw);
     XtRealizeWidget(pFrame->pShell);
     // The raster paints every pixel: a background the server fills first would only flicker.
     XSetWindowBackgroundPixmap(mpImpl->pDisplay, XtWindow(pFrame->pArea), None);
@@ -476,10 +488,11 @@ void X11Display::DestroyFrame(uint32_t nFrame)
     X11Frame* pFrame = it->second.get();
     pFrame->bDead = true;
     mpImpl->pDrop->Forget(XtWindow(pFrame->pShell));
-    XtDestroyWidget(pFrame->pShell);
-    // Xt may still be dispatching to this frame's widgets: free it after the dispatch.
+    Widget pShell = pFrame->pShell;
     mpImpl->aDead.push_back(std::move(it->second));
     mpImpl->aFrames.erase(it);
+    // Outside a dispatch this frees the frame at once, through OnShellDestroyed.
+    XtDestroyWidget(pShell);
 }
 
 void X11Display::ShowFrame(uint32_t nFrame, bool bShow)
@@ -605,7 +618,6 @@ bool X11Display::Dispatch(int32_t nTimeoutMs)
             XtAppProcessEvent(pApp, XtIMAll);
             bHandled = true;
         }
-        mpImpl->aDead.clear();
     };
     auto aTakeWakeUps = [&] {
         char aBytes[64];
