@@ -14,13 +14,6 @@ namespace
 const char* const SEPARATOR_TEXT = "--------------------";
 constexpr uint16_t LAST_ENTRY = DOC_COLUMNS;   // the list holds the 20 titles and the separator
 
-DocGroupConfig* RecordOf(ImplDocConfig* pConfig, uint16_t nGroup)
-{
-    if (pConfig == nullptr)
-        return nullptr;
-    return pConfig->GetRecord(nGroup == DOC_NO_GROUP ? 0 : uint32_t(nGroup) + 1);
-}
-
 void SetBusy(bool bBusy)
 {
     if (GetpApp())
@@ -42,7 +35,7 @@ DocColumnsDialog::DocColumnsDialog(Window* pParent, ImplDocConfig* pDocConfig, u
 {
     FreeResource();
     SetBusy(true);
-    const DocGroupConfig* pRecord = RecordOf(pConfig, nGroup);
+    const DocGroupConfig* pRecord = GetGroupRecord(pConfig, nGroup);
     if (pRecord != nullptr)
         std::copy(std::begin(pRecord->nColumnId), std::end(pRecord->nColumnId), aColumnIds);
     aBtnOK.SetClickHdl(LINK(this, DocColumnsDialog, OKHdl));
@@ -126,7 +119,7 @@ IMPLEMENT_LINK(DocColumnsDialog, EntriesHdl, ListBox*, pList)
 IMPLEMENT_LINK(DocColumnsDialog, OKHdl, Button*, pButton)
 {
     (void)pButton;
-    DocGroupConfig* pRecord = RecordOf(pConfig, nGroup);
+    DocGroupConfig* pRecord = GetGroupRecord(pConfig, nGroup);
     if (pRecord == nullptr)
     {
         EndDialog(0);

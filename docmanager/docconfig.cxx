@@ -377,3 +377,10 @@ String ImplDocConfig::Export() const
     aOut += '!';
     return aOut;
 }
+
+DocGroupConfig* GetGroupRecord(ImplDocConfig* pConfig, uint16_t nGroup)
+{
+    if (pConfig == nullptr)
+        return nullptr;
+    return pConfig->GetRecord(nGroup == DOC_NO_GROUP ? 0 : uint32_t(nGroup) + 1);
+}

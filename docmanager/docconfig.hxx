@@ -122,4 +122,8 @@ private:
     uint16_t nExceptionCount = 0;
 };
 
+// The record a group index names: the working record for 65535, else the saved group's; null
+// for an index that names no group, or without a configuration.
+DocGroupConfig* GetGroupRecord(ImplDocConfig* pConfig, uint16_t nGroup);
+
 #endif

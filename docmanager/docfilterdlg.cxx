@@ -20,13 +20,6 @@ bool IsTimeField(uint16_t nField)
     return nField == 6 || nField == 9 || nField == 12;
 }
 
-DocGroupConfig* RecordOf(ImplDocConfig* pConfig, uint16_t nGroup)
-{
-    if (pConfig == nullptr)
-        return nullptr;
-    return pConfig->GetRecord(nGroup == DOC_NO_GROUP ? 0 : uint32_t(nGroup) + 1);
-}
-
 void SetBusy(bool bBusy)
 {
     if (GetpApp())
@@ -127,7 +120,7 @@ DocFilterDialog::DocFilterDialog(Window* pParent, ImplDocConfig* pDocConfig, uin
     }
     aBtnMore.AddWindow(&aGrpConditions);
 
-    const DocGroupConfig* pRecord = RecordOf(pConfig, nGroup);
+    const DocGroupConfig* pRecord = GetGroupRecord(pConfig, nGroup);
     const DocGroupConfig aDefaults;
     const DocGroupConfig& rRecord = pRecord ? *pRecord : aDefaults;
     aEdTitle.SetText(rRecord.aFilterTitle);
@@ -281,7 +274,7 @@ IMPLEMENT_LINK(DocFilterDialog, SelectHdl, ListBox*, pList)
 IMPLEMENT_LINK(DocFilterDialog, OKHdl, Button*, pButton)
 {
     (void)pButton;
-    DocGroupConfig* pRecord = RecordOf(pConfig, nGroup);
+    DocGroupConfig* pRecord = GetGroupRecord(pConfig, nGroup);
     if (pRecord == nullptr)
     {
         EndDialog(0);

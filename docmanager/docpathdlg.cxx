@@ -15,13 +15,6 @@ String RunningGuiDigit()
     return String(uint16_t(System::GetGUIType() + 1));
 }
 
-DocGroupConfig* RecordOf(ImplDocConfig* pConfig, uint16_t nGroup)
-{
-    if (pConfig == nullptr)
-        return nullptr;
-    return pConfig->GetRecord(nGroup == DOC_NO_GROUP ? 0 : uint32_t(nGroup) + 1);
-}
-
 } // namespace
 
 DocPathsDialog::DocPathsDialog(Window* pParent, ImplDocConfig* pDocConfig, uint16_t nGroupIndex)
@@ -49,7 +42,7 @@ DocPathsDialog::DocPathsDialog(Window* pParent, ImplDocConfig* pDocConfig, uint1
     aLbPaths.SetSelectHdl(LINK(this, DocPathsDialog, PathsHdl));
     aDirBox.SetSelectHdl(LINK(this, DocPathsDialog, DirectoriesHdl));
 
-    if (const DocGroupConfig* pRecord = RecordOf(pConfig, nGroup))
+    if (const DocGroupConfig* pRecord = GetGroupRecord(pConfig, nGroup))
     {
         String aDigit = RunningGuiDigit();
         uint16_t nPaths = pRecord->aPaths.Len() ? pRecord->aPaths.GetTokenCount(';') : 0;
@@ -150,7 +143,7 @@ IMPLEMENT_LINK(DocPathsDialog, IncludeHdl, CheckBox*, pBox)
 IMPLEMENT_LINK(DocPathsDialog, OKHdl, OKButton*, pButton)
 {
     (void)pButton;
-    DocGroupConfig* pRecord = RecordOf(pConfig, nGroup);
+    DocGroupConfig* pRecord = GetGroupRecord(pConfig, nGroup);
     if (pRecord == nullptr)
     {
         EndDialog(0);

@@ -9,13 +9,6 @@
 namespace
 {
 
-DocGroupConfig* RecordOf(ImplDocConfig* pConfig, uint16_t nGroup)
-{
-    if (pConfig == nullptr)
-        return nullptr;
-    return pConfig->GetRecord(nGroup == DOC_NO_GROUP ? 0 : uint32_t(nGroup) + 1);
-}
-
 void Busy(bool bOn)
 {
     if (Application* pApp = GetpApp())
@@ -43,7 +36,7 @@ DocSortDialog::DocSortDialog(Window* pParent, ImplDocConfig* pDocConfig, uint16_
     aBtnOK.SetClickHdl(LINK(this, DocSortDialog, OKHdl));
     aLbFields.SetSelectHdl(LINK(this, DocSortDialog, EntriesHdl));
 
-    if (const DocGroupConfig* pRecord = RecordOf(pConfig, nGroup))
+    if (const DocGroupConfig* pRecord = GetGroupRecord(pConfig, nGroup))
     {
         if (pRecord->bSortAscending)
             aRbAscending.Check();
@@ -92,7 +85,7 @@ IMPLEMENT_LINK(DocSortDialog, EntriesHdl, ListBox*, pList)
 IMPLEMENT_LINK(DocSortDialog, OKHdl, OKButton*, pButton)
 {
     (void)pButton;
-    DocGroupConfig* pRecord = RecordOf(pConfig, nGroup);
+    DocGroupConfig* pRecord = GetGroupRecord(pConfig, nGroup);
     if (pRecord == nullptr)
     {
         EndDialog(0);

@@ -2,6 +2,7 @@
 // protected group, the settings menu, and what OK and Close make current.
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,14 @@ protected:
     // Groups 0..n-1 with the given names and sections; the first is current.
     void MakeManager(const std::vector<std::pair<std::string, std::string>>& rGroups)
     {
-        std::string aText = "[GENERAL]\nACTUALGROUP=1\n[GROUPS]\n";
+        std::ostringstream aText;
+        aText << "[GENERAL]\nACTUALGROUP=1\n[GROUPS]\n";
         for (size_t k = 0; k < rGroups.size(); ++k)
-            aText += std::to_string(k) + "=" + rGroups[k].first + "\n";
+            aText << k << "=" << rGroups[k].first << "\n";
         for (size_t k = 0; k < rGroups.size(); ++k)
-            aText += "[" + std::to_string(k) + "]\nGROUPNAME=" + rGroups[k].first + "\nSECTION=" + rGroups[k].second +
-                     "\nFILTERFILES=*\n";
-        WriteFile("dmgdump.cfg", aText);
+            aText << "[" << k << "]\nGROUPNAME=" << rGroups[k].first << "\nSECTION=" << rGroups[k].second
+                  << "\nFILTERFILES=*\n";
+        WriteFile("dmgdump.cfg", aText.str());
         pConfig = std::make_unique<Config>(String(Path("dmgdump.cfg").c_str()));
         pMgr = std::make_unique<TestManager>(pConfig.get(), String(Path("docs").c_str()));
         pMgr->Init();
