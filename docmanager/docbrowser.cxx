@@ -17,12 +17,6 @@
 
 namespace
 {
-void Busy(bool bOn)
-{
-    if (Application* pApp = GetpApp())
-        pApp->Wait(bOn);
-}
-
 const International& Intl()
 {
     static International aDefault;
@@ -209,7 +203,7 @@ void DocBrowser::CollectFiles(unsigned char bOnlyIfPending)
 {
     if (bOnlyIfPending && !bCollectPending)
         return;
-    Busy(true);
+    DocBusy(true);
     ClearRows();
     bool bUpdate = GetUpdateMode();
     SetUpdateMode(false);
@@ -257,16 +251,16 @@ void DocBrowser::CollectFiles(unsigned char bOnlyIfPending)
     aStatus += String(DocMgrResId(STR_DOC_STATUS_IN));
     aStatus += aPaths;
     pMgr->GetStatusLine().SetText(aStatus);
-    Busy(false);
+    DocBusy(false);
 }
 
 void DocBrowser::SortFiles(unsigned char bRepaint)
 {
-    Busy(true);
+    DocBusy(true);
     const DocGroupConfig& rWork = GetMgr()->GetDocConfig()->GetWork();
     if (rWork.nSortColumnId == DOCFIELD_NONE)
     {
-        Busy(false);
+        DocBusy(false);
         return;
     }
     std::vector<DocInfo*> aArray;
@@ -279,7 +273,7 @@ void DocBrowser::SortFiles(unsigned char bRepaint)
         aRows.emplace_back(pInfo);
     if (bRepaint)
         GetDataWindow().Invalidate();
-    Busy(false);
+    DocBusy(false);
 }
 
 CommandPopup_Impl::~CommandPopup_Impl() = default;

@@ -14,12 +14,6 @@ namespace
 const char* const SEPARATOR_TEXT = "--------------------";
 constexpr uint16_t LAST_ENTRY = DOC_COLUMNS;   // the list holds the 20 titles and the separator
 
-void SetBusy(bool bBusy)
-{
-    if (GetpApp())
-        GetpApp()->Wait(bBusy);
-}
-
 } // namespace
 
 DocColumnsDialog::DocColumnsDialog(Window* pParent, ImplDocConfig* pDocConfig, uint16_t nGroupIndex)
@@ -34,7 +28,7 @@ DocColumnsDialog::DocColumnsDialog(Window* pParent, ImplDocConfig* pDocConfig, u
       nGroup(nGroupIndex)
 {
     FreeResource();
-    SetBusy(true);
+    DocBusy(true);
     const DocGroupConfig* pRecord = GetGroupRecord(pConfig, nGroup);
     if (pRecord != nullptr)
         std::copy(std::begin(pRecord->nColumnId), std::end(pRecord->nColumnId), aColumnIds);
@@ -53,7 +47,7 @@ DocColumnsDialog::DocColumnsDialog(Window* pParent, ImplDocConfig* pDocConfig, u
     aLbColumns.InsertEntry(String(SEPARATOR_TEXT), nSeparatorPos);
     aLbColumns.SelectEntryPos(0);
     aBtnUp.Disable();
-    SetBusy(false);
+    DocBusy(false);
 }
 
 DocColumnsDialog::~DocColumnsDialog() = default;

@@ -8,6 +8,7 @@
 #include <tulk/fsys.hxx>
 
 #include "docconfig.hxx"
+#include "docresid.hxx"
 
 namespace
 {
@@ -47,15 +48,13 @@ class BusyUpdate
 public:
     explicit BusyUpdate(ListBox& rBox) : rList(rBox)
     {
-        if (GetpApp())
-            GetpApp()->Wait(true);
+        DocBusy(true);
         rList.SetUpdateMode(false);
     }
     ~BusyUpdate()
     {
         rList.SetUpdateMode(true);
-        if (GetpApp())
-            GetpApp()->Wait(false);
+        DocBusy(false);
     }
     BusyUpdate(const BusyUpdate&) = delete;
     BusyUpdate& operator=(const BusyUpdate&) = delete;

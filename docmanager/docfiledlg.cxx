@@ -16,24 +16,6 @@ void ShowFailure(Window* pParent, uint16_t nBefore, const String& rWhat, uint16_
     aBox.Execute();
 }
 
-// Keeps the busy pointer on for one piece of work.
-class BusyPointer
-{
-public:
-    BusyPointer()
-    {
-        if (GetpApp())
-            GetpApp()->Wait(true);
-    }
-    ~BusyPointer()
-    {
-        if (GetpApp())
-            GetpApp()->Wait(false);
-    }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 } // namespace
 
 bool IsPlainName(const String& rName)
@@ -133,24 +115,22 @@ bool DocCopyDialog::MoveOne(const DirEntry& rDoc, const DirEntry& rDest)
 IMPLEMENT_LINK(DocCopyDialog, OKHdl, OKButton*, pButton)
 {
     (void)pButton;
+    DocBusy(true);
+    DirEntry aTarget(aDirBox.GetDir(aDirBox.GetSelectEntryPos()));
+    bool bMove = aCbMove.IsChecked();
+    for (const DirEntry* pDoc = pManager ? pManager->GetFirstDoc() : nullptr; pDoc; pDoc = pManager->GetNextDoc())
     {
-        BusyPointer aBusy;
-        DirEntry aTarget(aDirBox.GetDir(aDirBox.GetSelectEntryPos()));
-        bool bMove = aCbMove.IsChecked();
-        for (const DirEntry* pDoc = pManager ? pManager->GetFirstDoc() : nullptr; pDoc;
-             pDoc = pManager->GetNextDoc())
-        {
-            DirEntry aDoc(*pDoc);
-            String aName = aDoc.GetName(FSYS_STYLE_HOST);
-            DirEntry aDest = aTarget + DirEntry(aName);
-            if (bMove ? MoveOne(aDoc, aDest) : CopyOne(aDoc, aDest))
-                ++nDone;
-            else if (bMove)
-                ShowFailure(this, STR_DOC_MOVE_FAIL1, aName, STR_DOC_MOVE_FAIL2);
-            else
-                ShowFailure(this, STR_DOC_COPY_FAIL1, aName, STR_DOC_COPY_FAIL2);
-        }
+        DirEntry aDoc(*pDoc);
+        String aName = aDoc.GetName(FSYS_STYLE_HOST);
+        DirEntry aDest = aTarget + DirEntry(aName);
+        if (bMove ? MoveOne(aDoc, aDest) : CopyOne(aDoc, aDest))
+            ++nDone;
+        else if (bMove)
+            ShowFailure(this, STR_DOC_MOVE_FAIL1, aName, STR_DOC_MOVE_FAIL2);
+        else
+            ShowFailure(this, STR_DOC_COPY_FAIL1, aName, STR_DOC_COPY_FAIL2);
     }
+    DocBusy(false);
     EndDialog(1);
     return 0;
 }

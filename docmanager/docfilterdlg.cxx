@@ -20,12 +20,6 @@ bool IsTimeField(uint16_t nField)
     return nField == 6 || nField == 9 || nField == 12;
 }
 
-void SetBusy(bool bBusy)
-{
-    if (GetpApp())
-        GetpApp()->Wait(bBusy);
-}
-
 void RunSelectHdl(ListBox& rList)
 {
     rList.GetSelectHdl().Call(&rList);
@@ -96,7 +90,7 @@ DocFilterDialog::DocFilterDialog(Window* pParent, ImplDocConfig* pDocConfig, uin
     aRows[0] = Row{&aLbField0, &aLbCondition0, &aEdValue0, &aDfDate0, &aTfTime0, &aLbLink0};
     aRows[1] = Row{&aLbField1, &aLbCondition1, &aEdValue1, &aDfDate1, &aTfTime1, &aLbLink1};
     aRows[2] = Row{&aLbField2, &aLbCondition2, &aEdValue2, &aDfDate2, &aTfTime2, nullptr};
-    SetBusy(true);
+    DocBusy(true);
 
     aBtnOK.SetClickHdl(LINK(this, DocFilterDialog, OKHdl));
     for (const Row& rRow : aRows)
@@ -157,7 +151,7 @@ DocFilterDialog::DocFilterDialog(Window* pParent, ImplDocConfig* pDocConfig, uin
     SelectHdl(&aLbField0);
     SelectHdl(&aLbLink0);
     SelectHdl(&aLbLink1);
-    SetBusy(false);
+    DocBusy(false);
 }
 
 DocFilterDialog::~DocFilterDialog() = default;
@@ -280,7 +274,7 @@ IMPLEMENT_LINK(DocFilterDialog, OKHdl, Button*, pButton)
         EndDialog(0);
         return 0;
     }
-    SetBusy(true);
+    DocBusy(true);
     pRecord->aFilterTitle = aEdTitle.GetText();
     pRecord->aFilterTopic = aEdTopic.GetText();
     pRecord->aFilterAuthor = aEdAuthor.GetText();
@@ -311,7 +305,7 @@ IMPLEMENT_LINK(DocFilterDialog, OKHdl, Button*, pButton)
     }
     pRecord->nFilterLink[0] = aLbLink0.GetSelectEntryPos();
     pRecord->nFilterLink[1] = aLbLink1.GetSelectEntryPos();
-    SetBusy(false);
+    DocBusy(false);
     EndDialog(1);
     return 0;
 }

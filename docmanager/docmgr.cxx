@@ -24,12 +24,6 @@ String SubMarker()
     return String(DocMgrResId(STR_DOC_SUBMARKER));
 }
 
-void Busy(bool bOn)
-{
-    if (Application* pApp = GetpApp())
-        pApp->Wait(bOn);
-}
-
 // Commands of the command button and the context menu.
 constexpr uint16_t CMD_DELETE = 20;
 constexpr uint16_t CMD_INFO = 21;
@@ -257,7 +251,7 @@ void DocManager::DeleteSelected()
     QueryBox aAsk(this, DocMgrResId(QBX_DOCDELETE));
     if (aAsk.Execute() != RET_YES)
         return;
-    Busy(true);
+    DocBusy(true);
     for (const DirEntry* pDoc = pBrowser->GetFirstDoc(); pDoc; pDoc = pBrowser->GetFirstDoc())
     {
         const DirEntry aDoc(*pDoc);
@@ -278,7 +272,7 @@ void DocManager::DeleteSelected()
     aStatusText.Erase(0, nOld);
     aStatusText.Insert(String(uint32_t(pBrowser->GetRowCount())), 0);
     GetStatusLine().SetText(aStatusText);
-    Busy(false);
+    DocBusy(false);
 }
 
 void DocManager::QuerySave()
@@ -449,7 +443,7 @@ void DocManager::CollectFiles()
 
 void DocManager::FillSectionBox(unsigned char bCollect)
 {
-    Busy(true);
+    DocBusy(true);
     aSections.Clear();
     for (uint16_t k = 0; k < pDocConfig->GetGroupCount(); k++)
     {
@@ -457,7 +451,7 @@ void DocManager::FillSectionBox(unsigned char bCollect)
         if (aSections.GetEntryPos(rSection) == LISTBOX_ENTRY_NOTFOUND)
             aSections.InsertEntry(rSection, LISTBOX_APPEND);
     }
-    Busy(false);
+    DocBusy(false);
     const DocGroupConfig* pCurrent = pDocConfig->GetRecord(pDocConfig->GetCurGroup());
     SelectSection(pCurrent ? pCurrent->aSection : pDocConfig->GetWork().aSection, bCollect);
 }
@@ -465,7 +459,7 @@ void DocManager::FillSectionBox(unsigned char bCollect)
 void DocManager::SelectSection(const String& rSection, unsigned char bCollect)
 {
     aSections.SelectEntry(rSection);
-    Busy(true);
+    DocBusy(true);
     aGroups.Clear();
     uint16_t nFirst = DOC_NO_GROUP;
     bool bCurrentFound = false;
@@ -489,7 +483,7 @@ void DocManager::SelectSection(const String& rSection, unsigned char bCollect)
         pDocConfig->SetCurGroup(nFirst);
         bChanged = false;
     }
-    Busy(false);
+    DocBusy(false);
     if (bCollect)
         CollectFiles();
 }

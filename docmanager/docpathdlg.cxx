@@ -149,8 +149,7 @@ IMPLEMENT_LINK(DocPathsDialog, OKHdl, OKButton*, pButton)
         EndDialog(0);
         return 0;
     }
-    if (GetpApp())
-        GetpApp()->Wait(true);
+    DocBusy(true);
     String aDigit = RunningGuiDigit();
     String aPaths;
     String aGuis;
@@ -170,8 +169,7 @@ IMPLEMENT_LINK(DocPathsDialog, OKHdl, OKButton*, pButton)
     }
     pRecord->aPaths = aPaths;
     pRecord->aGuis = aGuis;
-    if (GetpApp())
-        GetpApp()->Wait(false);
+    DocBusy(false);
     EndDialog(1);
     return 0;
 }

@@ -35,3 +35,9 @@ DocManagerDll::~DocManagerDll()
     delete SlotResMgr();
     pApp->SetAppData(DOCMGR_APPDATA_SLOT, nullptr);
 }
+
+void DocBusy(bool bOn)
+{
+    if (Application* pApp = GetpApp())
+        pApp->Wait(bOn);
+}

@@ -51,6 +51,9 @@ constexpr uint16_t STR_DOC_OPEN = 15638;
 constexpr uint16_t STR_DOC_SELECT = 15639;
 constexpr uint16_t STR_DOC_PRINTJOB = 15643;
 
+// The application's busy pointer on or off (calls nest); nothing without an application.
+void DocBusy(bool bOn);
+
 // A resource number of the document manager, bound to the resource manager that slot 27
 // holds at the moment it is made (none while the slot is empty).
 class DocMgrResId : public ResId

@@ -9,12 +9,6 @@
 namespace
 {
 
-void Busy(bool bOn)
-{
-    if (Application* pApp = GetpApp())
-        pApp->Wait(bOn);
-}
-
 // The list's first entry shows the name field and means "not sorted".
 constexpr uint16_t UNSORTED_ENTRY = 0;
 
@@ -32,7 +26,7 @@ DocSortDialog::DocSortDialog(Window* pParent, ImplDocConfig* pDocConfig, uint16_
       aBtnCancel(this, ResId(19))
 {
     FreeResource();
-    Busy(true);
+    DocBusy(true);
     aBtnOK.SetClickHdl(LINK(this, DocSortDialog, OKHdl));
     aLbFields.SetSelectHdl(LINK(this, DocSortDialog, EntriesHdl));
 
@@ -51,7 +45,7 @@ DocSortDialog::DocSortDialog(Window* pParent, ImplDocConfig* pDocConfig, uint16_
             aLbFields.SelectEntryPos(uint16_t(nSort - 1));
     }
     EntriesHdl(&aLbFields);
-    Busy(false);
+    DocBusy(false);
 }
 
 DocSortDialog::~DocSortDialog() = default;
