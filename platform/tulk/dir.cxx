@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <utility>
+
 #include <tulk/wildcard.hxx>
 
 Dir::Dir() = default;
@@ -19,14 +21,14 @@ Dir::~Dir() = default;
 void Dir::Update()
 {
     maEntries.clear();
+    maKinds.clear();
     mbError = false;
 
     DirEntry aFolder = maPattern;
     String aWild("*");
     String aName = maPattern.GetName();
     bool bWild = aName.Search('*') != STRING_NOTFOUND || aName.Search('?') != STRING_NOTFOUND;
-    FileStat aPatternStat(maPattern);
-    if (bWild || !aPatternStat.IsKind(FSYS_KIND_DIR))
+    if (bWild || !FileStat(maPattern).IsKind(FSYS_KIND_DIR))
     {
         aFolder = maPattern.GetPath();
         aWild = aName;
@@ -63,17 +65,22 @@ void Dir::Update()
         case DT_CHR: case DT_BLK: case DT_FIFO: case DT_SOCK: nKind = FSYS_KIND_DEV; break;
         default: break;
         }
-        aNames.push_back({aEntName, nKind});
+        // An entry of a known kind that isn't asked for needs no sorting.
+        if (nKind == FSYS_KIND_NONE || (nKind & mnKind))
+            aNames.push_back({std::move(aEntName), nKind});
     }
     closedir(pDir);
     std::sort(aNames.begin(), aNames.end(),
               [](const Named& a, const Named& b) { return a.aName.Compare(b.aName) == COMPARE_LESS; });
-    for (const Named& rNamed : aNames)
+    for (Named& rNamed : aNames)
     {
-        DirEntry aEntry = DirEntry::MakeChild(aFolder, rNamed.aName);
+        DirEntry aEntry = DirEntry::MakeChild(aFolder, std::move(rNamed.aName));
         DirEntryKind nKind = rNamed.nKind != FSYS_KIND_NONE ? rNamed.nKind : FileStat(aEntry).GetKind();
         if (nKind & mnKind)
-            maEntries.push_back(aEntry);
+        {
+            maEntries.push_back(std::move(aEntry));
+            maKinds.push_back(nKind);
+        }
         if (maEntries.size() >= 0xFFFF)
             break;
     }

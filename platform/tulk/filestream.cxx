@@ -93,6 +93,7 @@ bool QelFileStream::Open(const String& rFileName, StreamMode nMode)
         return false;
     }
     mnFd = nFd;
+    mnFdPos = 0;
     SetReadable(bRead);
     SetWritable(bWrite);
     return true;
@@ -106,6 +107,7 @@ void QelFileStream::Close()
     if (::close(mnFd) != 0 && IsWritable())
         SetError(STREAM_ERROR_WRITE);
     mnFd = -1;
+    mnFdPos = FD_POS_UNKNOWN;
     DiscardBuffer();
     SetReadable(false);
     SetWritable(false);
@@ -150,6 +152,8 @@ uint32_t QelFileStream::GetData(void* pData, uint32_t nSize)
         if (n == 0)
             break;
         nDone += static_cast<uint32_t>(n);
+        if (mnFdPos != FD_POS_UNKNOWN)
+            mnFdPos += static_cast<uint64_t>(n);
     }
     return nDone;
 }
@@ -174,6 +178,8 @@ uint32_t QelFileStream::PutData(const void* pData, uint32_t nSize)
             break;
         }
         nDone += static_cast<uint32_t>(n);
+        if (mnFdPos != FD_POS_UNKNOWN)
+            mnFdPos += static_cast<uint64_t>(n);
     }
     return nDone;
 }
@@ -182,13 +188,17 @@ uint32_t QelFileStream::SeekPos(uint32_t nPos)
 {
     if (mnFd < 0)
         return 0;
+    if (nPos != STREAM_SEEK_TO_END && mnFdPos == nPos)
+        return nPos;
     off_t n = nPos == STREAM_SEEK_TO_END ? lseek(mnFd, 0, SEEK_END)
                                          : lseek(mnFd, static_cast<off_t>(nPos), SEEK_SET);
     if (n < 0)
     {
+        mnFdPos = FD_POS_UNKNOWN;
         SetError(STREAM_ERROR_SEEK);
         return 0;
     }
+    mnFdPos = static_cast<uint64_t>(n);
     if (n > static_cast<off_t>(0xFFFFFFFE))
     {
         SetError(STREAM_ERROR_TOOBIG);

@@ -8,13 +8,42 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
 {
+    // Whether the path is already in the form Normalize gives: no empty part (beside the root's
+    // leading "/") and no "." part; with bNoParent also no ".." part. One pass, no copies: most
+    // paths joined and looked at are of this form.
+    bool IsNormal(const String& rPath, bool bNoParent)
+    {
+        const char* p = rPath.GetStr();
+        const uint16_t nLen = rPath.Len();
+        if (nLen == 0)
+            return false;
+        if (nLen == 1 && (p[0] == '/' || p[0] == '.'))
+            return !bNoParent || p[0] == '/';
+        uint16_t nStart = p[0] == '/' ? 1 : 0;
+        for (uint16_t i = nStart; i <= nLen; ++i)
+        {
+            if (i < nLen && p[i] != '/')
+                continue;
+            uint16_t nPart = i - nStart;
+            if (nPart == 0 || (nPart == 1 && p[nStart] == '.'))
+                return false;
+            if (bNoParent && nPart == 2 && p[nStart] == '.' && p[nStart + 1] == '.')
+                return false;
+            nStart = i + 1;
+        }
+        return true;
+    }
+
     // Doubled and trailing "/" and "." parts go; ".." stays.
     String Normalize(const String& rPath)
     {
+        if (IsNormal(rPath, false))
+            return rPath;
         bool bAbs = rPath.Len() && rPath.GetChar(0) == '/';
         String aResult;
         uint16_t nCount = rPath.GetTokenCount('/');
@@ -35,6 +64,8 @@ namespace
     // Resolves ".." by name in an absolute path.
     String Resolve(const String& rAbs)
     {
+        if (rAbs.GetChar(0) == '/' && IsNormal(rAbs, true))
+            return rAbs;
         std::vector<String> aParts;
         uint16_t nCount = rAbs.GetTokenCount('/');
         for (uint16_t i = 0; i < nCount; ++i)
@@ -127,15 +158,15 @@ DirEntry::DirEntry(const char* pPath) : maPath(Normalize(String(pPath))) {}
 
 DirEntry::~DirEntry() = default;
 
-DirEntry DirEntry::MakeChild(const DirEntry& rFolder, const String& rName)
+DirEntry DirEntry::MakeChild(const DirEntry& rFolder, String aName)
 {
     DirEntry aEntry;
     if (rFolder.maPath == ".")
-        aEntry.maPath = rName;
+        aEntry.maPath = std::move(aName);
     else if (rFolder.maPath == "/")
-        aEntry.maPath = String("/") + rName;
+        aEntry.maPath = String("/") + aName;
     else
-        aEntry.maPath = rFolder.maPath + "/" + rName;
+        aEntry.maPath = rFolder.maPath + "/" + aName;
     return aEntry;
 }
 
@@ -242,7 +273,13 @@ DirEntry DirEntry::operator+(const DirEntry& r) const
         return r;
     if (r.GetFlag() == FSYS_FLAG_CURRENT)
         return *this;
-    return DirEntry(maPath + "/" + r.maPath);
+    String aJoined(maPath);
+    if (maPath != "/")
+        aJoined += '/';
+    aJoined += r.maPath;
+    DirEntry aResult;
+    aResult.maPath = IsNormal(aJoined, false) ? std::move(aJoined) : Normalize(aJoined);
+    return aResult;
 }
 
 DirEntry& DirEntry::operator+=(const DirEntry& r)
@@ -417,12 +454,13 @@ FileStat::~FileStat() = default;
 bool FileStat::Update(const DirEntry& rEntry)
 {
     struct stat aStat;
-    if (stat(rEntry.GetFull().GetStr(), &aStat) != 0)
+    if (stat(rEntry.maPath.GetStr(), &aStat) != 0)
     {
         mnError = ErrnoToFSys(errno);
         mnKind = FSYS_KIND_NONE;
         mnSize = 0;
         mnModSec = mnModNsec = 0;
+        mbLocalDue = false;
         maDateModified = Date(0u);
         maTimeModified = Time(int32_t(0));
         return false;
@@ -437,15 +475,36 @@ bool FileStat::Update(const DirEntry& rEntry)
     mnSize = aStat.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(aStat.st_size);
     mnModSec = aStat.st_mtim.tv_sec;
     mnModNsec = aStat.st_mtim.tv_nsec;
+    mbLocalDue = true;
+    return true;
+}
+
+// The local date and time are worked out only when asked for: most statuses are taken for a
+// size or a comparison, and the time zone conversion costs more than the status itself.
+void FileStat::MakeLocal() const
+{
+    mbLocalDue = false;
     struct tm aTm;
-    time_t nSec = aStat.st_mtim.tv_sec;
+    time_t nSec = static_cast<time_t>(mnModSec);
     localtime_r(&nSec, &aTm);
     maDateModified = Date(static_cast<uint16_t>(aTm.tm_mday), static_cast<uint16_t>(aTm.tm_mon + 1),
                           static_cast<uint16_t>(aTm.tm_year + 1900));
     maTimeModified = Time(static_cast<uint32_t>(aTm.tm_hour), static_cast<uint32_t>(aTm.tm_min),
-                          static_cast<uint32_t>(aTm.tm_sec),
-                          static_cast<uint32_t>(aStat.st_mtim.tv_nsec / 10000000));
-    return true;
+                          static_cast<uint32_t>(aTm.tm_sec), static_cast<uint32_t>(mnModNsec / 10000000));
+}
+
+const Date& FileStat::DateModified() const
+{
+    if (mbLocalDue)
+        MakeLocal();
+    return maDateModified;
+}
+
+const Time& FileStat::TimeModified() const
+{
+    if (mbLocalDue)
+        MakeLocal();
+    return maTimeModified;
 }
 
 bool FileStat::IsYounger(const FileStat& rOther) const

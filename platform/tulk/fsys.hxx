@@ -61,7 +61,9 @@ public:
     DirEntry(const String& rPath, FSysPathStyle nStyle = FSYS_STYLE_HOST);
     DirEntry(const char* pPath);
     DirEntry(const DirEntry& r) = default;
+    DirEntry(DirEntry&& r) noexcept = default;
     DirEntry& operator=(const DirEntry& r) = default;
+    DirEntry& operator=(DirEntry&& r) noexcept = default;
     ~DirEntry();
 
     DirEntryFlag GetFlag() const;
@@ -109,7 +111,8 @@ public:
 
 private:
     friend class Dir;
-    static DirEntry MakeChild(const DirEntry& rFolder, const String& rName);
+    friend class FileStat;
+    static DirEntry MakeChild(const DirEntry& rFolder, String aName);
 
     String maPath;
 };
@@ -130,12 +133,15 @@ public:
     void Update();
     uint16_t Count() const { return static_cast<uint16_t>(maEntries.size()); }
     const DirEntry& operator[](uint16_t nIndex) const;    // nIndex must be below Count()
+    // One of the kinds asked for (links followed); nIndex must be below Count().
+    DirEntryKind GetKind(uint16_t nIndex) const { return maKinds[nIndex]; }
     bool HasError() const { return mbError; }             // the folder could not be read
 
 private:
     DirEntry maPattern;
     DirEntryKind mnKind = FSYS_KIND_ALL;
     std::vector<DirEntry> maEntries;
+    std::vector<DirEntryKind> maKinds;
     bool mbError = false;
 };
 
@@ -152,8 +158,8 @@ public:
     bool IsKind(DirEntryKind nKind) const { return (mnKind & nKind) != 0; }
     uint32_t GetSize() const { return mnSize; }           // 0xFFFFFFFF when larger
     // Local date and time of the modification; 0 when the entry is absent.
-    const Date& DateModified() const { return maDateModified; }
-    const Time& TimeModified() const { return maTimeModified; }
+    const Date& DateModified() const;
+    const Time& TimeModified() const;
     // Strictly younger: modified later than rOther, to the nanosecond.
     bool IsYounger(const FileStat& rOther) const;
     FSysError GetError() const { return mnError; }
@@ -163,8 +169,11 @@ private:
     uint32_t mnSize = 0;
     int64_t mnModSec = 0;
     int64_t mnModNsec = 0;
-    Date maDateModified;
-    Time maTimeModified;
+    void MakeLocal() const;
+
+    mutable bool mbLocalDue = false;
+    mutable Date maDateModified;
+    mutable Time maTimeModified;
     FSysError mnError = FSYS_ERR_NOTEXISTS;
 };
 

@@ -182,6 +182,10 @@ protected:
 
 private:
     int mnFd = -1;
+    // Where the descriptor stands, so a read or write right where the last one ended needs no
+    // seek; FD_POS_UNKNOWN after a seek to the end or a failure.
+    static constexpr uint64_t FD_POS_UNKNOWN = UINT64_MAX;
+    uint64_t mnFdPos = FD_POS_UNKNOWN;
     String maFileName;
     StreamMode mnMode = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -84,6 +85,34 @@ TEST(DirEntry, PartsAndJoins)
     EXPECT_EQ(DirEntry(3).GetFlag(), FSYS_FLAG_CURRENT);
 }
 
+TEST(DirEntry, PathsInNormalFormStayAndOthersAreMended)
+{
+    // Paths already in normal form are kept as they are; the rest lose doubled and trailing
+    // "/" and "." parts, joined or not.
+    struct Case { const char* path; const char* full; };
+    const Case aCases[] = {
+        {"a/b", "a/b"}, {"/a/b", "/a/b"}, {".", "."}, {"..", ".."}, {"a/../b", "a/../b"},
+        {"./a", "a"}, {"a/.", "a"}, {"/.", "/"}, {"//a//b//", "/a/b"}, {"a/./b", "a/b"},
+        {"...", "..."}, {".a/b.", ".a/b."}, {"./.", "."},
+    };
+    for (const Case& c : aCases)
+        EXPECT_EQ(DirEntry(String(c.path)).GetFull(), c.full) << c.path;
+    EXPECT_EQ((DirEntry("/a") + DirEntry("../b")).GetFull(), "/a/../b");
+    EXPECT_EQ((DirEntry("a") + DirEntry("b/c")).GetFull(), "a/b/c");
+    EXPECT_EQ((DirEntry("/") + DirEntry("..")).GetFull(), "/..");
+
+    struct AbsCase { const char* path; const char* abs; };
+    const AbsCase aAbs[] = {
+        {"/a/b", "/a/b"}, {"/a/../b", "/b"}, {"/..", "/"}, {"/a/b/..", "/a"}, {"/", "/"},
+    };
+    for (const AbsCase& c : aAbs)
+    {
+        DirEntry e{String(c.path)};
+        ASSERT_TRUE(e.ToAbs());
+        EXPECT_EQ(e.GetFull(), c.abs) << c.path;
+    }
+}
+
 TEST(DirEntry, ToAbsAndSetCWD)
 {
     TempDir aDir;
@@ -134,6 +163,15 @@ TEST(Dir, ListsMatchingEntriesOfOneKindInNameOrder)
         EXPECT_EQ(Names(aRel), (std::vector<std::string>{"C.dic", "a.dic", "b.dic"}));
         EXPECT_EQ(aRel[0], DirEntry("C.dic"));
     }
+    // Each entry comes with its kind; a link answers for what it leads to.
+    ASSERT_EQ(symlink("folder", (aDir.Path() + "/link").c_str()), 0);
+    Dir aMixed(aBase + DirEntry("*"), FSYS_KIND_FILE | FSYS_KIND_DIR);
+    std::vector<std::string> aKinds;
+    for (uint16_t i = 0; i < aMixed.Count(); ++i)
+        aKinds.push_back(std::string(aMixed[i].GetName().GetStr()) + (aMixed.GetKind(i) == FSYS_KIND_DIR ? "/" : ""));
+    EXPECT_EQ(aKinds, (std::vector<std::string>{"./", "../", "C.dic", "a.dic", "b.dic", "folder/", "link/", "noext",
+                                                "x.txt"}));
+
     Dir aMissing(DirEntry("/no/such/folder/*"));
     EXPECT_EQ(aMissing.Count(), 0);
     EXPECT_TRUE(aMissing.HasError());
@@ -162,6 +200,34 @@ TEST(FileStat, KindSizeAndStrictlyYounger)
     EXPECT_TRUE(aFolder.IsKind(FSYS_KIND_DIR));
     FileStat aNone{DirEntry(aDir.Sub("none"))};
     EXPECT_EQ(aNone.GetKind(), FSYS_KIND_NONE);
+    EXPECT_EQ(aNone.DateModified().GetDate(), 0u);
+    EXPECT_EQ(aNone.TimeModified().GetTime(), 0);
+}
+
+TEST(FileStat, ModificationInLocalDateAndTime)
+{
+    TempDir aDir;
+    String aFile = aDir.Sub("dated");
+    WriteFile(aFile, "x");
+    struct tm aWhen = {};
+    aWhen.tm_year = 2024 - 1900;
+    aWhen.tm_mon = 2;
+    aWhen.tm_mday = 9;
+    aWhen.tm_hour = 13;
+    aWhen.tm_min = 45;
+    aWhen.tm_sec = 7;
+    aWhen.tm_isdst = -1;
+    struct timespec aTimes[2] = {{mktime(&aWhen), 250000000}, {mktime(&aWhen), 250000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, aFile.GetStr(), aTimes, 0), 0);
+
+    FileStat aStat{DirEntry(aFile)};
+    EXPECT_EQ(aStat.DateModified().GetDate(), 20240309u);
+    EXPECT_EQ(aStat.TimeModified().GetTime(), 13450725);
+    // Taken again for another entry, the status answers for that one.
+    ASSERT_FALSE(aStat.Update(DirEntry(aDir.Sub("none"))));
+    EXPECT_EQ(aStat.DateModified().GetDate(), 0u);
+    ASSERT_TRUE(aStat.Update(DirEntry(aFile)));
+    EXPECT_EQ(aStat.TimeModified().GetTime(), 13450725);
 }
 
 TEST(DirEntry, CopyAndMoveNeverReplaceUnasked)
