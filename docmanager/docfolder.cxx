@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <tulk/stream.hxx>
 
@@ -55,6 +58,28 @@ bool IsOurInfoFile(const String& rPath)
     ::close(nFd);
     return bOurs;
 }
+
+// Byte order of names, as Dir lists them.
+int CompareName(const String& rName, const char* pOther, uint16_t nOtherLen)
+{
+    uint16_t nLen = rName.Len();
+    int n = std::memcmp(rName.GetStr(), pOther, nLen < nOtherLen ? nLen : nOtherLen);
+    if (n != 0)
+        return n;
+    return nLen < nOtherLen ? -1 : (nLen > nOtherLen ? 1 : 0);
+}
+
+// One file of the folder's listing.
+struct Listed
+{
+    String aName;
+    DirEntry aEntry;
+    bool bDone = false;      // taken care of: its info is in the local list
+
+    // The status of the file. The pass runs in the folder, so the name alone finds the file
+    // without walking the folder's whole path again.
+    FileStat GetStat() const { return FileStat(DirEntry(aName)); }
+};
 
 void WriteHeader(QelStream& rStream)
 {
@@ -109,47 +134,68 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
     // Every entry is the folder joined with the name, so one folder's rows share one spelling
     // of its path, whatever links lie on the way.
     const DirEntry aInfoPath = rFolder + DirEntry(rMgr.GetDirFileName());
-    std::vector<DirEntry> aList;
-    // Names are unique in a folder: a record finds its entry by name at once.
-    std::unordered_map<std::string, size_t> aByName;
+    std::vector<Listed> aList;
+    std::vector<String> aSubNames;
+    // A pattern that names every entry lists the subfolders too: one listing serves both.
+    bool bOneListing = bSubDirs && (aPattern == "*" || aPattern == "*.*");
     {
-        Dir aDir(DirEntry(aPattern), FSYS_KIND_FILE);
-        for (uint16_t i = 0; i < aDir.Count(); i++)
+        std::optional<Dir> oDir(std::in_place, DirEntry(aPattern),
+                                bOneListing ? FSYS_KIND_FILE | FSYS_KIND_DIR : FSYS_KIND_FILE);
+        // A listing cut at its limit may lack entries of either kind: then each kind alone.
+        if (bOneListing && oDir->Count() == 0xFFFF)
         {
-            String aName = aDir[i].GetName();
+            bOneListing = false;
+            oDir.emplace(DirEntry(aPattern), FSYS_KIND_FILE);
+        }
+        const Dir& rDir = *oDir;
+        aList.reserve(rDir.Count());
+        for (uint16_t i = 0; i < rDir.Count(); i++)
+        {
+            String aName = rDir[i].GetName();
+            if (rDir.GetKind(i) != FSYS_KIND_FILE)
+            {
+                aSubNames.push_back(std::move(aName));
+                continue;
+            }
             DirEntry aEntry = rFolder + DirEntry(aName);
             if (aEntry == aInfoPath)
                 continue;
-            aByName.emplace(std::string(aName.GetStr(), aName.Len()), aList.size());
-            aList.push_back(aEntry);
+            aList.push_back({std::move(aName), std::move(aEntry)});
         }
     }
-    std::vector<bool> aDone(aList.size(), false);
+    // Names are unique in a folder, and Dir lists them in byte order: a record finds its entry
+    // by a binary search.
+    auto FindName = [&](const char* pName, uint16_t nLen) -> Listed* {
+        auto it = std::partition_point(aList.begin(), aList.end(), [&](const Listed& rListed) {
+            return CompareName(rListed.aName, pName, nLen) < 0;
+        });
+        if (it == aList.end() || CompareName(it->aName, pName, nLen) != 0)
+            return nullptr;
+        return &*it;
+    };
     std::vector<std::unique_ptr<DocInfo>> aLocal;
 
-    auto AskHost = [&](size_t i) -> DocInfo* {
-        const DirEntry& rEntry = aList[i];
-        FileStat aStat(rEntry);
+    // A listed entry that has been taken care of is needed no more: its entry moves into the info.
+    auto AskHost = [&](Listed& rListed) -> DocInfo* {
+        const DirEntry& rEntry = rListed.aEntry;
+        FileStat aStat = rListed.GetStat();
         DocInfo* pInfo = rMgr.CreateDocInfo(rEntry);
         if (pInfo)
-        {
-            pInfo->aEntry = rEntry;
             pInfo->nSize = GetDocSize(aStat);
-        }
         else
         {
             pInfo = new DocInfo;
-            pInfo->aEntry = rEntry;
             pInfo->nSize = DOC_NOT_A_DOCUMENT;
         }
+        pInfo->aEntry = std::move(rListed.aEntry);
         aLocal.emplace_back(pInfo);
-        aDone[i] = true;
+        rListed.bDone = true;
         return pInfo;
     };
     auto AskHostForAll = [&]() {
-        for (size_t i = 0; i < aList.size(); i++)
-            if (!aDone[i])
-                AskHost(i);
+        for (Listed& rListed : aList)
+            if (!rListed.bDone)
+                AskHost(rListed);
     };
 
     bool bRewrite = false;
@@ -211,28 +257,25 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
             while (aStream.Read(&aRecord, DOC_RECORD_SIZE) == DOC_RECORD_SIZE)
             {
                 aRecord.CleanComment();
-                String aName = aRecord.GetName();
-                auto itFound = aByName.find(std::string(aName.GetStr(), aName.Len()));
-                size_t nFound = itFound == aByName.end() || aDone[itFound->second] ? aList.size() : itFound->second;
-                if (nFound == aList.size())
+                Listed* pFound = FindName(aRecord.aName, DocRecord::TextLen(aRecord.aName, DocRecord::NAME_WIDTH));
+                if (!pFound || pFound->bDone)
                 {
                     bRewrite = true;
                     continue;
                 }
-                const DirEntry& rEntry = aList[nFound];
-                FileStat aDocStat(rEntry);
+                FileStat aDocStat = pFound->GetStat();
                 if (aInfoStat.IsYounger(aDocStat))
                 {
                     auto pInfo = std::make_unique<DocInfo>();
-                    pInfo->aEntry = rEntry;
+                    pInfo->aEntry = std::move(pFound->aEntry);
                     pInfo->nSize = aRecord.IsDocument() ? GetDocSize(aDocStat) : DOC_NOT_A_DOCUMENT;
                     aRecord.ReadInto(*pInfo);
                     aLocal.push_back(std::move(pInfo));
-                    aDone[nFound] = true;
+                    pFound->bDone = true;
                 }
-                else if (DocInfo* pInfo = rMgr.CreateDocInfo(rEntry))
+                else if (DocInfo* pInfo = rMgr.CreateDocInfo(pFound->aEntry))
                 {
-                    pInfo->aEntry = rEntry;
+                    pInfo->aEntry = std::move(pFound->aEntry);
                     pInfo->nSize = GetDocSize(aDocStat);
                     if (!bRewrite)
                     {
@@ -240,14 +283,14 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
                         WriteDirFileEntry(aStream, pInfo);
                     }
                     aLocal.emplace_back(pInfo);
-                    aDone[nFound] = true;
+                    pFound->bDone = true;
                 }
             }
-            for (size_t i = 0; i < aList.size(); i++)
+            for (Listed& rListed : aList)
             {
-                if (aDone[i])
+                if (rListed.bDone)
                     continue;
-                DocInfo* pInfo = AskHost(i);
+                DocInfo* pInfo = AskHost(rListed);
                 if (pInfo->IsDocument() && !bRewrite)
                 {
                     aStream.Seek(STREAM_SEEK_TO_END);
@@ -298,13 +341,17 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
 
     if (bSubDirs)
     {
-        Dir aSubDirs(DirEntry("*"), FSYS_KIND_DIR);
-        for (uint16_t i = 0; i < aSubDirs.Count(); i++)
+        if (!bOneListing)
         {
-            String aName = aSubDirs[i].GetName();
-            if (aName == "." || aName == "..")
+            Dir aSubDirs(DirEntry("*"), FSYS_KIND_DIR);
+            for (uint16_t i = 0; i < aSubDirs.Count(); i++)
+                aSubNames.push_back(aSubDirs[i].GetName());
+        }
+        for (const String& rName : aSubNames)
+        {
+            if (rName == "." || rName == "..")
                 continue;
-            DirEntry aSub = rFolder + DirEntry(aName);
+            DirEntry aSub = rFolder + DirEntry(rName);
             if (rConfig.IsExceptionPath(FullText(aSub)))
                 continue;
             ReadFolder(aSub, true, rVisited);

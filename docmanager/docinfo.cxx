@@ -139,13 +139,28 @@ void DocRecord::WriteTime(DocTime& rTo, const Time& rTime)
     rTo.nSec = uint8_t((nValue / 100) % 100);
 }
 
+uint16_t DocRecord::TextLen(const char* pField, uint16_t nWidth)
+{
+    // Fields are mostly padding: the blanks are passed over eight at a time.
+    constexpr uint64_t BLANKS = 0x2020202020202020ull;
+    uint16_t nLen = nWidth;
+    while (nLen >= sizeof(BLANKS))
+    {
+        uint64_t nWord;
+        std::memcpy(&nWord, pField + nLen - sizeof(nWord), sizeof(nWord));
+        if (nWord != BLANKS)
+            break;
+        nLen = uint16_t(nLen - sizeof(nWord));
+    }
+    while (nLen > 0 && pField[nLen - 1] == ' ')
+        nLen--;
+    return nLen;
+}
+
 String DocRecord::ReadString(const char* pField, uint16_t nWidth) const
 {
     // The same as the full field with its trailing blanks erased, without copying them first.
-    uint16_t nLen = nWidth;
-    while (nLen > 0 && pField[nLen - 1] == ' ')
-        nLen--;
-    return String(pField, nLen);
+    return String(pField, TextLen(pField, nWidth));
 }
 
 Date DocRecord::ReadDate(const DocDate& rDate) const
@@ -161,9 +176,9 @@ Time DocRecord::ReadTime(const DocTime& rTime) const
 
 void DocRecord::CleanComment()
 {
+    // Written without a branch, so the compiler can treat many bytes at once.
     for (char& c : aComment)
-        if (uint8_t(c) >= 1 && uint8_t(c) <= 31)
-            c = ' ';
+        c = uint8_t(uint8_t(c) - 1) < 31 ? ' ' : c;
 }
 
 void DocRecord::ReadInto(DocInfo& rInfo) const

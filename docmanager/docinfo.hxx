@@ -112,6 +112,8 @@ public:
     static void WriteDate(DocDate& rTo, const Date& rDate);
     static void WriteTime(DocTime& rTo, const Time& rTime);
     String ReadString(const char* pField, uint16_t nWidth) const;
+    // The length of a field's text without its trailing blanks.
+    static uint16_t TextLen(const char* pField, uint16_t nWidth);
     Date ReadDate(const DocDate& rDate) const;
     Time ReadTime(const DocTime& rTime) const;
 

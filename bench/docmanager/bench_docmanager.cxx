@@ -188,6 +188,8 @@ int main(int argc, char** argv)
     double fStat = Median([] { Tree().StatWalk(); }, 9);
     double fWarm = Median([] { Tree().Collect(); }, 9);
     double fCold = Median([] { Tree().DropInfoFiles(); Tree().Collect(); }, 5);
+    std::printf("stat walk %.1f ms, warm collection %.1f ms, cold collection %.1f ms (medians)\n",
+                fStat * 1e3, fWarm * 1e3, fCold * 1e3);
     std::printf("warm collection / stat walk: %.2f (goal: at most 2.00)\n", fWarm / fStat);
     std::printf("cold collection / warm collection: %.2f\n", fCold / fWarm);
     benchmark::Shutdown();

@@ -264,15 +264,16 @@ TEST_F(FolderTest, RecordsReadBack)
     Documents({"x.txt", "y.txt", "z.nodoc"});
     RecordBytes aX;
     aX.aName = "x.txt";
-    aX.aTitle = "A title  ";
+    aX.aTitle = "A         title  ";
     aX.aTopic = "";
     const uint8_t aCreated[6] = {31, 12, 99, 23, 59, 58};
     std::copy(aCreated, aCreated + 6, aX.aCreated);
     const uint8_t aModified[6] = {1, 2, 126, 7, 8, 9};
     std::copy(aModified, aModified + 6, aX.aModified);
     aX.aCreatedBy = "ann";
-    aX.aComment = std::string("tab\there\nnext\x1f") + '\0' + "end";
+    aX.aComment = std::string("tab\there\nnext\x1f") + '\0' + "end\x7f\x80\xff";
     aX.aKeywords = "k1;k2";
+    aX.aUser[2] = "a user field in full";
     aX.aUser[3] = "u3";
     RecordBytes aY = Hosted("y.txt");
     aY.nFlag = 0;     // cached as no document: not listed
@@ -281,7 +282,7 @@ TEST_F(FolderTest, RecordsReadBack)
     EXPECT_EQ(Collect(), "x.txt,");
     EXPECT_EQ(Asked(), "");
     const DocInfo& r = *Mgr().GetBrowser().GetRow(0);
-    EXPECT_EQ(r.aTitle, "A title");
+    EXPECT_EQ(r.aTitle, "A         title");
     EXPECT_EQ(r.aTopic, "");
     EXPECT_EQ(r.aCreatedDate.GetDate(), 19991231u);
     EXPECT_EQ(r.aCreatedTime.GetTime(), 23595800);
@@ -289,8 +290,9 @@ TEST_F(FolderTest, RecordsReadBack)
     EXPECT_EQ(r.aModifiedTime.GetTime(), 7080900);
     EXPECT_EQ(r.aPrintedDate.GetDate(), 20480000u) << "a stored date 0 reads back as the year 2048";
     EXPECT_EQ(r.aCreatedBy, "ann");
-    EXPECT_EQ(std::string(r.aComment.GetStr(), r.aComment.Len()), std::string("tab here next ") + '\0' + "end");
+    EXPECT_EQ(std::string(r.aComment.GetStr(), r.aComment.Len()), std::string("tab here next ") + '\0' + "end\x7f\x80\xff");
     EXPECT_EQ(r.aKeywords, "k1;k2");
+    EXPECT_EQ(r.aUserField[2], "a user field in ful");
     EXPECT_EQ(r.aUserField[3], "u3");
     EXPECT_EQ(r.nSize, 5u) << "the size comes from the file system";
     EXPECT_EQ(std::string(r.aEntry.GetFull().GetStr()), Path("docs/x.txt"));
@@ -338,6 +340,18 @@ TEST_F(FolderTest, SubfoldersFollowTheirFolderAndTheWorkingFolderStays)
     EXPECT_EQ(Rows(), "top.txt,mid.txt,low.txt,other.txt,");
     EXPECT_EQ(fs::current_path(), aCwd);
     EXPECT_TRUE(fs::exists(Path("docs/s1/s2/.dmginfo")));
+}
+
+TEST_F(FolderTest, SubfoldersAreReadWhateverTheFilePattern)
+{
+    Documents({"a.txt", "b.doc", "s1/c.txt", "s1/d.doc", "dir.txt/e.txt"});
+    pMgr = std::make_unique<TestManager>(pConfig.get(), String((Path("docs") + "/**").c_str()));
+    pMgr->Init();
+    EXPECT_EQ(Rows(), "a.txt,b.doc,e.txt,c.txt,d.doc,");
+    EXPECT_EQ(Collect(), "a.txt,b.doc,e.txt,c.txt,d.doc,");
+    EXPECT_EQ(Asked(), "");
+    pMgr->GetDocConfig()->GetWork().aFilterFiles = String("*.txt");
+    EXPECT_EQ(Collect(), "a.txt,e.txt,c.txt,") << "a folder named like a document is read, never listed";
 }
 
 // Mends.
