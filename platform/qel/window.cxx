@@ -549,6 +549,11 @@ Window* WindowSystem::FindTopLevel(FrameId nFrame)
 
 void WindowSystem::PushModal(Window* pTopLevel)
 {
+    // The modal loop takes the input: the release of a press that started it never reaches the
+    // window pressed, which must not keep the pointer for the clicks after the loop.
+    for (Window* p : aTopLevels)
+        if (p->pTop)
+            p->pTop->pCapture = nullptr;
     aModalStack.push_back(pTopLevel);
 }
 
