@@ -1,5 +1,7 @@
 #include "x11testkit.hxx"
 
+#include <qel/event.hxx>
+
 #include <cstdlib>
 #include <fstream>
 #include <utility>
@@ -19,14 +21,29 @@ Stepper::Stepper(ModalDialog& rDialog, std::function<bool()> aStep, std::chrono:
 
 void Stepper::Timeout()
 {
-    if (aDo())
-        Stop();
-    else if (std::chrono::steady_clock::now() > aDeadline)
+    if (!bEnding)
+    {
+        if (aDo())
+        {
+            Stop();
+            return;
+        }
+        if (std::chrono::steady_clock::now() <= aDeadline)
+            return;
+        bTimedOut = true;
+        bEnding = true;
+    }
+    // One window above the dialog a tick: each one's loop has to return before the next.
+    Window* pTop = WindowSystem::GetModal();
+    if (pTop == nullptr || pTop == &rDlg)
     {
         Stop();
-        bTimedOut = true;
         rDlg.EndDialog(-1);
     }
+    else if (ModalDialog* pAbove = dynamic_cast<ModalDialog*>(pTop))
+        pAbove->EndDialog(-1);
+    else
+        WindowSystem::DispatchKey(pTop, KeyEvent(0, KeyCode(KEY_ESCAPE)));
 }
 
 ToolRun::~ToolRun()

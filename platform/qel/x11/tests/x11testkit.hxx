@@ -26,8 +26,9 @@
 void UseServerForToolkit(const XvfbServer& rServer);
 
 // Runs a step from the dialog's loop every 20 ms until it answers true; once the time is up
-// it ends the dialog with -1, so that nothing hangs. Timers run in nested loops too: the
-// steps go on while a menu is shown.
+// it ends the dialog with -1, so that nothing hangs, after ending what is open above it (a
+// dialog with -1, a menu with Escape). Timers run in nested loops too: the steps go on while a
+// menu or another dialog is shown.
 class Stepper : public AutoTimer
 {
 public:
@@ -41,6 +42,7 @@ private:
     ModalDialog& rDlg;
     std::function<bool()> aDo;
     std::chrono::steady_clock::time_point aDeadline;
+    bool bEnding = false;
 };
 
 // A tool run without blocking the dialog's loop. A run that has not ended yet is waited for
