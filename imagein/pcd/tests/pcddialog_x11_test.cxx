@@ -161,19 +161,6 @@ bool WaitForExit(pid_t nPid, int nSeconds, int& rStatus)
     return false;
 }
 
-std::string ReadFile(const std::string& rPath)
-{
-    std::string aText;
-    if (FILE* pFile = std::fopen(rPath.c_str(), "rb"))
-    {
-        char aBuf[512];
-        size_t n;
-        while ((n = std::fread(aBuf, 1, sizeof aBuf, pFile)) > 0)
-            aText.append(aBuf, n);
-        std::fclose(pFile);
-    }
-    return aText;
-}
 }
 
 // The filter's way to the options, played by grfimport in a process of its own: a user
@@ -248,5 +235,5 @@ TEST_F(PCDDialogX11Test, OptionsOfTheImportToolAreKeptInItsConfiguration)
         ADD_FAILURE() << "grfimport did not end";
     }
     EXPECT_EQ(nStatus, 0);
-    EXPECT_NE(ReadFile(aConfig).find("PCD-IMPORT-RESOLUTION=BASE/4\n"), std::string::npos) << ReadFile(aConfig);
+    EXPECT_NE(ReadTextFile(aConfig).find("PCD-IMPORT-RESOLUTION=BASE/4\n"), std::string::npos) << ReadTextFile(aConfig);
 }

@@ -38,14 +38,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string ReadText(const std::string& rPath)
-{
-    std::ifstream aIn(rPath);
-    std::ostringstream a;
-    a << aIn.rdbuf();
-    return a.str();
-}
-
 Point Middle(const Window& rWindow)
 {
     return Point(rWindow.GetSizePixel().Width() / 2, rWindow.GetSizePixel().Height() / 2);
@@ -524,7 +516,7 @@ TEST_F(DocMgrWindowX11Test, CopyDialogCopiesADocumentIntoAnotherFolder)
         {"the copy is there", [this] { return Shown<DocManager>() == pMgr && fs::exists(aDir + "/target/a.txt"); }},
         ClickClose(),
     });
-    EXPECT_EQ(ReadText(aDir + "/target/a.txt"), "a.txt");
+    EXPECT_EQ(ReadTextFile(aDir + "/target/a.txt"), "a.txt");
     EXPECT_TRUE(fs::exists(aDir + "/docs/a.txt")) << "copied, not moved";
     EXPECT_FALSE(fs::exists(aDir + "/target/b.txt"));
 }
@@ -559,7 +551,7 @@ TEST_F(DocMgrWindowX11Test, ListPrintedToAPdfFile)
     ASSERT_EQ(aFiles.size(), 1u);
     EXPECT_EQ(fs::path(aFiles[0]).extension(), ".pdf");
     ASSERT_EQ(RunTool({"pdftotext", "-layout", aFiles[0], aDir + "/printed.txt"}, pServer->GetDisplayName()), 0);
-    std::string aText = ReadText(aDir + "/printed.txt");
+    std::string aText = ReadTextFile(aDir + "/printed.txt");
     for (const char* p : {"Name", "a.txt", "b.txt", "c.txt"})
         EXPECT_NE(aText.find(p), std::string::npos) << p << " not printed in:\n" << aText;
 }
