@@ -64,29 +64,15 @@ struct Step
     std::function<bool()> aDo;
 };
 
-// One server for the whole program: the toolkit opens its display once, on first use, and
-// keeps it to the end of the process.
-class DocMgrWindowX11Test : public ::testing::Test
+class DocMgrWindowX11Test : public ToolkitOnXvfb
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        pServer = new XvfbServer;
-        if (pServer->Start())
-            UseServerForToolkit(*pServer);
-    }
-    static void TearDownTestSuite()
-    {
-        delete pServer;
-        pServer = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_FALSE(pServer->GetDisplayName().empty()) << pServer->GetError();
-        ASSERT_STREQ(GetDisplayBackend()->GetName(), "x11");
-        pBackend = static_cast<X11Backend*>(GetDisplayBackend());
-        pInput = std::make_unique<ToolRun>(pServer->GetDisplayName());
+        ToolkitOnXvfb::SetUp();
+        if (HasFatalFailure())
+            return;
+        pInput = std::make_unique<ToolRun>(Display());
         pDll = std::make_unique<DocManagerDll>();
         ASSERT_NE(*aApp.GetAppData(DOCMGR_APPDATA_SLOT), nullptr) << "mib312.res not found";
         DialogScript::Clear();
@@ -175,7 +161,7 @@ protected:
     {
         RgbPicture aShot;
         uint32_t nId = bMenu ? pBackend->GetAreaWindowId(rTop.GetFrameId()) : pBackend->GetShellWindowId(rTop.GetFrameId());
-        return ShootWindow(*pBackend, pServer->GetDisplayName(), nId, aTemp.GetPath(), aShot) &&
+        return ShootWindow(*pBackend, Display(), nId, aTemp.GetPath(), aShot) &&
                CountWrongPixels(aShot, rTop) == 0;
     }
     // A point of any window, in its own pixels, then what xdotool does there.
@@ -274,8 +260,6 @@ protected:
                 }};
     }
 
-    static XvfbServer* pServer;
-    X11Backend* pBackend = nullptr;
     Application aApp;
     std::unique_ptr<DocManagerDll> pDll;
     std::unique_ptr<ToolRun> pInput;
@@ -283,8 +267,6 @@ protected:
     std::string aDir;
     DocMgrHost* pMgr = nullptr;
 };
-
-XvfbServer* DocMgrWindowX11Test::pServer = nullptr;
 
 // The summary switch shows the pane; a click in the groups list lists group H; then Close
 // writes the view and the group to the GENERAL section, and Open leaves it as it was.
@@ -550,7 +532,7 @@ TEST_F(DocMgrWindowX11Test, ListPrintedToAPdfFile)
     std::vector<std::string> aFiles = Pdfs();
     ASSERT_EQ(aFiles.size(), 1u);
     EXPECT_EQ(fs::path(aFiles[0]).extension(), ".pdf");
-    ASSERT_EQ(RunTool({"pdftotext", "-layout", aFiles[0], aDir + "/printed.txt"}, pServer->GetDisplayName()), 0);
+    ASSERT_EQ(RunTool({"pdftotext", "-layout", aFiles[0], aDir + "/printed.txt"}, Display()), 0);
     std::string aText = ReadTextFile(aDir + "/printed.txt");
     for (const char* p : {"Name", "a.txt", "b.txt", "c.txt"})
         EXPECT_NE(aText.find(p), std::string::npos) << p << " not printed in:\n" << aText;

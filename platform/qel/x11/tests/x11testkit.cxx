@@ -1,5 +1,6 @@
 #include "x11testkit.hxx"
 
+#include <qel/displaybackend.hxx>
 #include <qel/event.hxx>
 
 #include <cstdlib>
@@ -10,6 +11,33 @@ void UseServerForToolkit(const XvfbServer& rServer)
 {
     setenv("DISPLAY", rServer.GetDisplayName().c_str(), 1);
     unsetenv("QEL_DISPLAY");
+}
+
+XvfbServer* ToolkitOnXvfb::pServer = nullptr;
+
+void ToolkitOnXvfb::SetUpTestSuite()
+{
+    pServer = new XvfbServer;
+    if (pServer->Start())
+        UseServerForToolkit(*pServer);
+}
+
+void ToolkitOnXvfb::TearDownTestSuite()
+{
+    delete pServer;
+    pServer = nullptr;
+}
+
+void ToolkitOnXvfb::SetUp()
+{
+    ASSERT_FALSE(Display().empty()) << pServer->GetError();
+    ASSERT_STREQ(GetDisplayBackend()->GetName(), "x11");
+    pBackend = static_cast<X11Backend*>(GetDisplayBackend());
+}
+
+const std::string& ToolkitOnXvfb::Display()
+{
+    return pServer->GetDisplayName();
 }
 
 Stepper::Stepper(ModalDialog& rDialog, std::function<bool()> aStep, std::chrono::seconds aLimit)

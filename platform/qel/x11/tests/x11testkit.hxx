@@ -13,6 +13,8 @@
 #include <qel/timer.hxx>
 #include <qel/window.hxx>
 
+#include <gtest/gtest.h>
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -24,6 +26,24 @@
 // Points the toolkit at the server. The toolkit chooses its display once, on first use, from
 // the environment: call this before anything opens a window.
 void UseServerForToolkit(const XvfbServer& rServer);
+
+// Tests of the toolkit on one private server for the whole test program: the toolkit chooses
+// its display once, on first use, and keeps it to the end of the process. A derived SetUp
+// calls this one first and stops when it failed.
+class ToolkitOnXvfb : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    // Fails when the server did not come up or the toolkit is not on it.
+    void SetUp() override;
+    static const std::string& Display();
+
+    X11Backend* pBackend = nullptr;
+
+private:
+    static XvfbServer* pServer;
+};
 
 // Runs a step from the dialog's loop every 20 ms until it answers true; once the time is up
 // it ends the dialog with -1, so that nothing hangs, after ending what is open above it (a
