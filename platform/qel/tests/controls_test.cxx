@@ -573,6 +573,22 @@ TEST_F(Controls, PopupMenuTakesKeysAndTheMouseInItsOwnFrame)
     EXPECT_EQ(aBackend.GetFrameCount(), 0u);   // each list's frame is gone again
 }
 
+// A window owned by another has a frame and a raster of its own: repainting the owner never
+// draws it into the owner's raster.
+TEST_F(Controls, AnOwnedWindowIsNotDrawnIntoItsOwner)
+{
+    Dialog aOwner(nullptr, 0);
+    aOwner.SetSizePixel(Size(200, 100));
+    aOwner.Show();
+    WorkWindow aOwned(&aOwner);
+    aOwned.SetSizePixel(Size(50, 40));
+    aOwned.Show();
+    aOwner.Invalidate();
+    aOwner.Update();
+    EXPECT_EQ(aOwner.GetPixelRGB(10, 10), GetColorNameRGB(COL_DIALOG));
+    EXPECT_EQ(aOwned.GetPixelRGB(10, 10), GetColorNameRGB(COL_WHITE));
+}
+
 // A window whose first press runs a menu, as a list's context menu does; the call runs from
 // the menu's loop.
 class MenuOnPress : public Window
