@@ -375,9 +375,11 @@ void WindowPainter::Paint(Window* pWin, const Rectangle& rArea, TopLevelData& rT
     pWin->Paint(pWin->PixelToLogic(aLocal));
     pWin->aPaintClip = aSavedClip;
     pWin->bInPaint = bSavedInPaint;
+    // A window owned by this one (a dialog, a menu's list) has its frame and raster of its own.
     std::vector<Window*> aKids = pWin->aChildren;
     for (Window* pChild : aKids)
-        if (std::find(pWin->aChildren.begin(), pWin->aChildren.end(), pChild) != pWin->aChildren.end())
+        if (!pChild->IsTopLevel() &&
+            std::find(pWin->aChildren.begin(), pWin->aChildren.end(), pChild) != pWin->aChildren.end())
             Paint(pChild, r, rTop);
 }
 
@@ -549,6 +551,11 @@ Window* WindowSystem::FindTopLevel(FrameId nFrame)
 
 void WindowSystem::PushModal(Window* pTopLevel)
 {
+    // The modal loop takes the input: the release of a press that started it never reaches the
+    // window pressed, which must not keep the pointer for the clicks after the loop.
+    for (Window* p : aTopLevels)
+        if (p->pTop)
+            p->pTop->pCapture = nullptr;
     aModalStack.push_back(pTopLevel);
 }
 

@@ -25,14 +25,6 @@ std::string Env(const char* pName)
     return p ? p : "";
 }
 
-std::string ReadText(const std::string& rPath)
-{
-    std::ifstream aIn(rPath, std::ios::binary);
-    std::stringstream aText;
-    aText << aIn.rdbuf();
-    return aText.str();
-}
-
 class Vimage3OnX : public ::testing::Test
 {
 protected:
@@ -73,7 +65,7 @@ protected:
             if (RunTool({ "xdotool", "search", "--onlyvisible", "--name", rTitle }, pServer->GetDisplayName(),
                         aOut.c_str()) == 0)
             {
-                const std::string aIds = ReadText(aOut);
+                const std::string aIds = ReadTextFile(aOut);
                 if (!aIds.empty())
                     return uint32_t(std::stoul(aIds));
             }
@@ -98,7 +90,7 @@ protected:
         aArgs.insert(aArgs.end(), { rModule, rFile, aOut });
         EXPECT_EQ(RunTool(aArgs, "", nullptr), 0) << rFile;
         PnmPicture aPicture;
-        EXPECT_TRUE(ParsePnm(ReadText(aOut), aPicture)) << rFile;
+        EXPECT_TRUE(ParsePnm(ReadTextFile(aOut), aPicture)) << rFile;
         return aPicture;
     }
     // Whether the screenshot of the window shows the picture somewhere, pixel for pixel.
@@ -185,7 +177,7 @@ TEST_F(Vimage3OnX, SavedThroughTheFileDialogAndOpenedAgainShowsTheSamePixels)
     for (int i = 0; i < 100 && !std::filesystem::exists(aSaved); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(std::filesystem::exists(aSaved));
-    EXPECT_EQ(ReadText(aSaved).substr(0, 4), "QSTG");
+    EXPECT_EQ(ReadTextFile(aSaved).substr(0, 4), "QSTG");
     ASSERT_NE(FindWindow("VelkImage - copy.yab"), 0u);
 
     Start({ aSaved });
@@ -286,10 +278,10 @@ TEST_F(Vimage3OnX, StartedWithoutFilesItAsksForOneAndTheOptionsButtonRunsThePhot
     bool bStored = false;
     for (int i = 0; i < 50 && !bStored; ++i)
     {
-        bStored = ReadText(aSettings).find("PCD-IMPORT-RESOLUTION=BASE/16") != std::string::npos;
+        bStored = ReadTextFile(aSettings).find("PCD-IMPORT-RESOLUTION=BASE/16") != std::string::npos;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_TRUE(bStored) << ReadText(aSettings);
+    EXPECT_TRUE(bStored) << ReadTextFile(aSettings);
 
     // The name typed into the dialog's name field opens.
     const std::string aFile = aData + "pcd/tests/data/base16.pcd";

@@ -51,35 +51,11 @@ void WritePpm(const RgbPicture& rPicture, const char* pPath)
     std::fclose(pFile);
 }
 
-// One server for the whole program: the toolkit opens its display once, on first use, and
-// keeps it to the end of the process.
-class PCDDialogX11Test : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        pServer = new XvfbServer;
-        if (!pServer->Start())
-            return;
-        UseServerForToolkit(*pServer);
-    }
-    static void TearDownTestSuite()
-    {
-        delete pServer;
-        pServer = nullptr;
-    }
-    void SetUp() override { ASSERT_FALSE(pServer->GetDisplayName().empty()) << pServer->GetError(); }
-
-    static XvfbServer* pServer;
-};
-
-XvfbServer* PCDDialogX11Test::pServer = nullptr;
+using PCDDialogX11Test = ToolkitOnXvfb;
 
 TEST_F(PCDDialogX11Test, ClickedResolutionAndOKAreStored)
 {
-    const std::string aDisplay = pServer->GetDisplayName();
-    ASSERT_STREQ(GetDisplayBackend()->GetName(), "x11");
-    X11Backend* pBackend = static_cast<X11Backend*>(GetDisplayBackend());
+    const std::string aDisplay = Display();
 
     TempDir aTemp;
     Config aConfig(String((aTemp.GetPath() + "/import.cfg").c_str()));
@@ -161,19 +137,6 @@ bool WaitForExit(pid_t nPid, int nSeconds, int& rStatus)
     return false;
 }
 
-std::string ReadFile(const std::string& rPath)
-{
-    std::string aText;
-    if (FILE* pFile = std::fopen(rPath.c_str(), "rb"))
-    {
-        char aBuf[512];
-        size_t n;
-        while ((n = std::fread(aBuf, 1, sizeof aBuf, pFile)) > 0)
-            aText.append(aBuf, n);
-        std::fclose(pFile);
-    }
-    return aText;
-}
 }
 
 // The filter's way to the options, played by grfimport in a process of its own: a user
@@ -182,7 +145,7 @@ TEST_F(PCDDialogX11Test, OptionsOfTheImportToolAreKeptInItsConfiguration)
 {
     const char* pBinary = std::getenv("VELK_BINARY_DIR");
     ASSERT_NE(pBinary, nullptr);
-    const std::string aDisplay = pServer->GetDisplayName();
+    const std::string aDisplay = Display();
     TempDir aTemp;
     const std::string aConfig = aTemp.GetPath() + "/import.cfg";
 
@@ -248,5 +211,5 @@ TEST_F(PCDDialogX11Test, OptionsOfTheImportToolAreKeptInItsConfiguration)
         ADD_FAILURE() << "grfimport did not end";
     }
     EXPECT_EQ(nStatus, 0);
-    EXPECT_NE(ReadFile(aConfig).find("PCD-IMPORT-RESOLUTION=BASE/4\n"), std::string::npos) << ReadFile(aConfig);
+    EXPECT_NE(ReadTextFile(aConfig).find("PCD-IMPORT-RESOLUTION=BASE/4\n"), std::string::npos) << ReadTextFile(aConfig);
 }

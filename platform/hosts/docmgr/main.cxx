@@ -22,27 +22,10 @@
 
 #include <qel/loop.hxx>
 
-#include "docinfohost.hxx"
-#include "infodialog.hxx"
+#include "docmgrhost.hxx"
 
 namespace
 {
-class DocMgrHost : public DocManager
-{
-public:
-    DocMgrHost(Config* pConfig, const String& rPaths, bool bOpen)
-        : DocManager(nullptr, pConfig, rPaths, bOpen ? 1 : 0)
-    {
-    }
-    DocMgrHost(const String& rPaths, bool bOpen) : DocManager(nullptr, String("docmgr"), rPaths, bOpen ? 1 : 0) {}
-
-    DocInfo* CreateDocInfo(const DirEntry& rEntry) override { return ReadFileDocInfo(rEntry); }
-    bool ExecuteInfoDialog(Window* pParent, const DirEntry& rEntry) override
-    {
-        return RunDocInfoDialog(pParent, rEntry);
-    }
-};
-
 struct Options
 {
     bool bList = false;

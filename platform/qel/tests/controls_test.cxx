@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -570,6 +571,67 @@ TEST_F(Controls, PopupMenuTakesKeysAndTheMouseInItsOwnFrame)
     });
     EXPECT_EQ(aMenu.Execute(nullptr, Point()), 20);
     EXPECT_EQ(aBackend.GetFrameCount(), 0u);   // each list's frame is gone again
+}
+
+// A window owned by another has a frame and a raster of its own: repainting the owner never
+// draws it into the owner's raster.
+TEST_F(Controls, AnOwnedWindowIsNotDrawnIntoItsOwner)
+{
+    Dialog aOwner(nullptr, 0);
+    aOwner.SetSizePixel(Size(200, 100));
+    aOwner.Show();
+    WorkWindow aOwned(&aOwner);
+    aOwned.SetSizePixel(Size(50, 40));
+    aOwned.Show();
+    aOwner.Invalidate();
+    aOwner.Update();
+    EXPECT_EQ(aOwner.GetPixelRGB(10, 10), GetColorNameRGB(COL_DIALOG));
+    EXPECT_EQ(aOwned.GetPixelRGB(10, 10), GetColorNameRGB(COL_WHITE));
+}
+
+// A window whose first press runs a menu, as a list's context menu does; the call runs from
+// the menu's loop.
+class MenuOnPress : public Window
+{
+public:
+    explicit MenuOnPress(Window* pParent) : Window(pParent) {}
+    void MouseButtonDown(const MouseEvent& rEvent) override
+    {
+        if (nPresses++ > 0)
+            return;
+        EventLoop::PostCall(aWhileShown);
+        PopupMenu(ResId(15600)).Execute(this, rEvent.GetPosPixel());
+    }
+    int nPresses = 0;
+    std::function<void()> aWhileShown;
+};
+
+// The menu's loop takes the release of the press that opened it; the next click still goes
+// where it is aimed, not to the window pressed before.
+TEST_F(Controls, AClickAfterAMenuOpenedByAPressReachesItsTarget)
+{
+    WorkWindow aTop(nullptr);
+    aTop.SetSizePixel(Size(200, 100));
+    MenuOnPress aList(&aTop);
+    aList.SetPosSizePixel(Point(0, 0), Size(100, 100));
+    aList.Show();
+    PushButton aButton(&aTop);
+    aButton.SetPosSizePixel(Point(120, 10), Size(60, 24));
+    aButton.Show();
+    Recorder aClicks;
+    aButton.SetClickHdl(LINK(&aClicks, Recorder, Record));
+    aTop.Show();
+    const Point aAt = aList.OutputToScreenPixel(Point(10, 10));
+    aList.aWhileShown = [&] {
+        Post(DisplayEventKind::MouseButtonUp, aTop.GetFrameId(), aAt);
+        PostKey(WindowSystem::GetModal()->GetFrameId(), KEY_ESCAPE);
+        aFloatGuard.Start();
+    };
+    Post(DisplayEventKind::MouseButtonDown, aTop.GetFrameId(), aAt);
+    Drain();
+    Click(aButton, Point(10, 10));
+    EXPECT_EQ(aList.nPresses, 1);
+    EXPECT_EQ(aClicks.n, 1);
 }
 
 TEST_F(Controls, MenuButtonReportsTheChosenItem)

@@ -19,14 +19,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string ReadText(const std::string& rPath)
-{
-    std::ifstream aIn(rPath);
-    std::ostringstream a;
-    a << aIn.rdbuf();
-    return a.str();
-}
-
 class DocMgrX11Test : public ::testing::Test
 {
 protected:
@@ -61,7 +53,7 @@ protected:
             if (RunTool({"xdotool", "search", "--onlyvisible", "--name", rTitle}, aServer.GetDisplayName(),
                         aOut.c_str()) == 0)
             {
-                std::string aText = ReadText(aOut);
+                std::string aText = ReadTextFile(aOut);
                 if (!aText.empty())
                     return uint32_t(std::stoul(aText));
             }
@@ -115,6 +107,6 @@ TEST_F(DocMgrX11Test, SelectAndOpenTwoDocuments)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(bEnded) << "Return did not end the manager";
     nPid = -1;
-    EXPECT_EQ(ReadText(aDir + "/out"), "result 1\n" + aDir + "/docs/a.txt\n" + aDir + "/docs/c.txt\n");
+    EXPECT_EQ(ReadTextFile(aDir + "/out"), "result 1\n" + aDir + "/docs/a.txt\n" + aDir + "/docs/c.txt\n");
 }
 }

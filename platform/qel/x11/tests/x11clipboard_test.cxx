@@ -30,31 +30,10 @@
 namespace
 {
 
-XvfbServer* pServer = nullptr;
-
-class X11ClipboardTest : public ::testing::Test
+class X11ClipboardTest : public ToolkitOnXvfb
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        pServer = new XvfbServer;
-        if (!pServer->Start())
-            FAIL() << pServer->GetError();
-        UseServerForToolkit(*pServer);
-    }
-    static void TearDownTestSuite()
-    {
-        delete pServer;
-        pServer = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_FALSE(pServer->GetDisplayName().empty());
-        ASSERT_STREQ(GetDisplayBackend()->GetName(), "x11");
-    }
     void TearDown() override { Clipboard::Clear(); }
-
-    const std::string& Display() const { return pServer->GetDisplayName(); }
 
     // Runs the toolkit's display side (it answers other programs' requests) until the test
     // holds or 10 seconds have passed.

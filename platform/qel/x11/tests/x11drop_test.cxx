@@ -30,8 +30,6 @@
 namespace
 {
 
-XvfbServer* pServer = nullptr;
-
 class DropTarget : public WorkWindow
 {
 public:
@@ -77,26 +75,14 @@ public:
     std::vector<std::string> aFiles;
 };
 
-class X11DropTest : public ::testing::Test
+class X11DropTest : public ToolkitOnXvfb
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        pServer = new XvfbServer;
-        if (!pServer->Start())
-            FAIL() << pServer->GetError();
-        UseServerForToolkit(*pServer);
-    }
-    static void TearDownTestSuite()
-    {
-        delete pServer;
-        pServer = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_FALSE(pServer->GetDisplayName().empty());
-        ASSERT_STREQ(GetDisplayBackend()->GetName(), "x11");
-        pBackend = static_cast<X11Backend*>(GetDisplayBackend());
+        ToolkitOnXvfb::SetUp();
+        if (HasFatalFailure())
+            return;
         aTarget.SetText(String("Drop target"));
         aTarget.SetSizePixel(Size(240, 160));
         aTarget.Show();
@@ -122,7 +108,7 @@ protected:
     {
         std::vector<std::string> aArgs = { XDNDSOURCE_BIN };
         aArgs.insert(aArgs.end(), rArgs.begin(), rArgs.end());
-        pid_t nPid = StartTool(aArgs, pServer->GetDisplayName());
+        pid_t nPid = StartTool(aArgs, Display());
         int nStatus = -1;
         if (!PumpUntil([&] { return ToolEnded(nPid, &nStatus); }))
         {
@@ -135,7 +121,6 @@ protected:
 
     std::string ShellId() const { return std::to_string(pBackend->GetShellWindowId(aTarget.GetFrameId())); }
 
-    X11Backend* pBackend = nullptr;
     DropTarget aTarget;
     TempDir aDir;
 };
@@ -163,7 +148,7 @@ TEST_F(X11DropTest, DraggedPictureIsDropped)
     ASSERT_TRUE(PumpUntil([&] { return aTarget.GetPixelRGB(30, 40) == aPicture.GetPixelRGB(0, 0); }));
     PumpUntil([] { return !EventLoop::ProcessOnce(false); });
     RgbPicture aShot;
-    ASSERT_TRUE(ShootWindow(*pBackend, pServer->GetDisplayName(), pBackend->GetAreaWindowId(aTarget.GetFrameId()),
+    ASSERT_TRUE(ShootWindow(*pBackend, Display(), pBackend->GetAreaWindowId(aTarget.GetFrameId()),
                             aDir.GetPath(), aShot));
     EXPECT_EQ(CountWrongPixels(aShot, aTarget), 0);
     int nWrong = 0;

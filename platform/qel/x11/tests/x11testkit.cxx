@@ -1,5 +1,8 @@
 #include "x11testkit.hxx"
 
+#include <qel/displaybackend.hxx>
+#include <qel/event.hxx>
+
 #include <cstdlib>
 #include <fstream>
 #include <utility>
@@ -8,6 +11,33 @@ void UseServerForToolkit(const XvfbServer& rServer)
 {
     setenv("DISPLAY", rServer.GetDisplayName().c_str(), 1);
     unsetenv("QEL_DISPLAY");
+}
+
+XvfbServer* ToolkitOnXvfb::pServer = nullptr;
+
+void ToolkitOnXvfb::SetUpTestSuite()
+{
+    pServer = new XvfbServer;
+    if (pServer->Start())
+        UseServerForToolkit(*pServer);
+}
+
+void ToolkitOnXvfb::TearDownTestSuite()
+{
+    delete pServer;
+    pServer = nullptr;
+}
+
+void ToolkitOnXvfb::SetUp()
+{
+    ASSERT_FALSE(Display().empty()) << pServer->GetError();
+    ASSERT_STREQ(GetDisplayBackend()->GetName(), "x11");
+    pBackend = static_cast<X11Backend*>(GetDisplayBackend());
+}
+
+const std::string& ToolkitOnXvfb::Display()
+{
+    return pServer->GetDisplayName();
 }
 
 Stepper::Stepper(ModalDialog& rDialog, std::function<bool()> aStep, std::chrono::seconds aLimit)
@@ -19,14 +49,29 @@ Stepper::Stepper(ModalDialog& rDialog, std::function<bool()> aStep, std::chrono:
 
 void Stepper::Timeout()
 {
-    if (aDo())
-        Stop();
-    else if (std::chrono::steady_clock::now() > aDeadline)
+    if (!bEnding)
+    {
+        if (aDo())
+        {
+            Stop();
+            return;
+        }
+        if (std::chrono::steady_clock::now() <= aDeadline)
+            return;
+        bTimedOut = true;
+        bEnding = true;
+    }
+    // One window above the dialog a tick: each one's loop has to return before the next.
+    Window* pTop = WindowSystem::GetModal();
+    if (pTop == nullptr || pTop == &rDlg)
     {
         Stop();
-        bTimedOut = true;
         rDlg.EndDialog(-1);
     }
+    else if (ModalDialog* pAbove = dynamic_cast<ModalDialog*>(pTop))
+        pAbove->EndDialog(-1);
+    else
+        WindowSystem::DispatchKey(pTop, KeyEvent(0, KeyCode(KEY_ESCAPE)));
 }
 
 ToolRun::~ToolRun()

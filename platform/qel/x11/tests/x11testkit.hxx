@@ -13,6 +13,8 @@
 #include <qel/timer.hxx>
 #include <qel/window.hxx>
 
+#include <gtest/gtest.h>
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -25,9 +27,28 @@
 // the environment: call this before anything opens a window.
 void UseServerForToolkit(const XvfbServer& rServer);
 
+// Tests of the toolkit on one private server for the whole test program: the toolkit chooses
+// its display once, on first use, and keeps it to the end of the process. A derived SetUp
+// calls this one first and stops when it failed.
+class ToolkitOnXvfb : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    // Fails when the server did not come up or the toolkit is not on it.
+    void SetUp() override;
+    static const std::string& Display();
+
+    X11Backend* pBackend = nullptr;
+
+private:
+    static XvfbServer* pServer;
+};
+
 // Runs a step from the dialog's loop every 20 ms until it answers true; once the time is up
-// it ends the dialog with -1, so that nothing hangs. Timers run in nested loops too: the
-// steps go on while a menu is shown.
+// it ends the dialog with -1, so that nothing hangs, after ending what is open above it (a
+// dialog with -1, a menu with Escape). Timers run in nested loops too: the steps go on while a
+// menu or another dialog is shown.
 class Stepper : public AutoTimer
 {
 public:
@@ -41,6 +62,7 @@ private:
     ModalDialog& rDlg;
     std::function<bool()> aDo;
     std::chrono::steady_clock::time_point aDeadline;
+    bool bEnding = false;
 };
 
 // A tool run without blocking the dialog's loop. A run that has not ended yet is waited for

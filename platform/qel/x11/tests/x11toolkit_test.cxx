@@ -50,40 +50,24 @@ IMPLEMENT_LINK(ProbeDialog, PressHdl, PushButton*, pButton)
     return 0;
 }
 
-class X11ToolkitTest : public ::testing::Test
+class X11ToolkitTest : public ToolkitOnXvfb
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        pServer = new XvfbServer;
-        if (!pServer->Start())
-            FAIL() << pServer->GetError();
-        UseServerForToolkit(*pServer);
-    }
-    static void TearDownTestSuite()
-    {
-        delete pServer;
-        pServer = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_FALSE(pServer->GetDisplayName().empty());
-        ASSERT_STREQ(GetDisplayBackend()->GetName(), "x11");
-        pBackend = static_cast<X11Backend*>(GetDisplayBackend());
+        ToolkitOnXvfb::SetUp();
+        if (HasFatalFailure())
+            return;
         pMgr.reset(ResMgr::CreateResMgr(String("x11probe")));
         ASSERT_TRUE(pMgr);
         DialogScript::Clear();
     }
     void TearDown() override { DialogScript::Clear(); }
 
-    static XvfbServer* pServer;
-    X11Backend* pBackend = nullptr;
     std::unique_ptr<ResMgr> pMgr;
     TempDir aTemp;
 };
 
-XvfbServer* X11ToolkitTest::pServer = nullptr;
 
 TEST_F(X11ToolkitTest, DialogFromResourceIsARealWindowShowingItsRaster)
 {
@@ -98,7 +82,7 @@ TEST_F(X11ToolkitTest, DialogFromResourceIsARealWindowShowingItsRaster)
             if (!IsOnScreen(*pBackend, aDialog))
                 return false;
             RgbPicture aShot;
-            if (!ShootWindow(*pBackend, pServer->GetDisplayName(), pBackend->GetShellWindowId(aDialog.GetFrameId()),
+            if (!ShootWindow(*pBackend, Display(), pBackend->GetShellWindowId(aDialog.GetFrameId()),
                              aTemp.GetPath(), aShot))
                 return false;
             ++nCompared;
@@ -106,7 +90,7 @@ TEST_F(X11ToolkitTest, DialogFromResourceIsARealWindowShowingItsRaster)
             // A paint may still be on its way to the server: look again on the next step.
             if (nWrong != 0)
                 return false;
-            GetWindowScreenPos(pServer->GetDisplayName(), pBackend->GetAreaWindowId(aDialog.GetFrameId()),
+            GetWindowScreenPos(Display(), pBackend->GetAreaWindowId(aDialog.GetFrameId()),
                                nScreenX, nScreenY);
             r.EndDialog(5);
             return true;
@@ -121,7 +105,7 @@ TEST_F(X11ToolkitTest, DialogFromResourceIsARealWindowShowingItsRaster)
     EXPECT_EQ(nScreenY, 40);
 
     // The window was found by its title, as a user would see it.
-    EXPECT_EQ(SearchWindows(pServer->GetDisplayName(), "^X11 Probe$", aTemp.GetPath()), 0);
+    EXPECT_EQ(SearchWindows(Display(), "^X11 Probe$", aTemp.GetPath()), 0);
 }
 
 // Input from outside the process: a click on "Press" runs its handler; Return, typed with the
@@ -141,7 +125,7 @@ TEST_F(X11ToolkitTest, ClickAndKeyFromXdotoolReachTheButtons)
     for (const Case& rCase : aCases)
     {
         SCOPED_TRACE(rCase.pHow);
-        ToolRun aInput(pServer->GetDisplayName());
+        ToolRun aInput(Display());
         std::unique_ptr<Stepper> pStepper;
         DialogScript::OnDialog(DLG_PROBE, [&](ModalDialog& r) {
             pStepper = std::make_unique<Stepper>(r, [&] {
@@ -178,7 +162,7 @@ TEST_F(X11ToolkitTest, WindowManagerCloseEndsExecute)
         SCOPED_TRACE(rCase.pHow);
         ProbeDialog aDialog(pMgr.get());
         bool bSent = false;
-        ToolRun aClose(pServer->GetDisplayName());
+        ToolRun aClose(Display());
         std::unique_ptr<Stepper> pStepper;
         DialogScript::OnDialog(DLG_PROBE, [&](ModalDialog& r) {
             pStepper = std::make_unique<Stepper>(r, [&] {
@@ -188,7 +172,7 @@ TEST_F(X11ToolkitTest, WindowManagerCloseEndsExecute)
                 if (rCase.bDestroy)
                     aClose.Start({ "xdotool", "windowclose", std::to_string(nShell) });
                 else
-                    EXPECT_TRUE(SendDeleteWindow(pServer->GetDisplayName(), nShell));
+                    EXPECT_TRUE(SendDeleteWindow(Display(), nShell));
                 bSent = true;
                 return true;
             });

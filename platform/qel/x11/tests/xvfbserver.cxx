@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 extern char** environ;
 
@@ -154,6 +155,12 @@ int WaitTool(pid_t nPid)
     if (waitpid(nPid, &nStatus, 0) != nPid || !WIFEXITED(nStatus))
         return -1;
     return WEXITSTATUS(nStatus);
+}
+
+std::string ReadTextFile(const std::string& rPath)
+{
+    std::ifstream aIn(rPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(aIn), std::istreambuf_iterator<char>());
 }
 
 pid_t StartTool(const std::vector<std::string>& rArgs, const std::string& rDisplay)

@@ -42,6 +42,8 @@ pid_t StartTool(const std::vector<std::string>& rArgs, const std::string& rDispl
 bool ToolEnded(pid_t nPid, int* pStatus);
 // Waits for the tool to end; its exit status, -1 when it did not exit normally.
 int WaitTool(pid_t nPid);
+// The bytes of a file, such as a tool's output; empty when it can't be read.
+std::string ReadTextFile(const std::string& rPath);
 
 // A picture as a PPM (P6) file holds it, channels scaled to 0..255.
 struct RgbPicture
