@@ -317,6 +317,12 @@ uint16_t String::ToUInt16() const
     return static_cast<uint16_t>(n);
 }
 
+bool String::Equals(const char* pStr) const
+{
+    size_t nLen = pStr ? CappedLen(std::strlen(pStr)) : 0;
+    return maData.size() == nLen && std::memcmp(maData.data(), pStr ? pStr : "", nLen) == 0;
+}
+
 StringCompare String::Compare(const String& rStr) const
 {
     int n = maData.compare(rStr.maData);   // std::string compares chars as unsigned bytes

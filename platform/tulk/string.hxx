@@ -101,6 +101,8 @@ public:
     StringCompare Compare(const String& rStr) const;
     StringCompare Compare(const String& rStr, uint16_t nLen) const;   // first nLen bytes only
     bool Equals(const String& rStr) const { return maData == rStr.maData; }
+    // The same as Equals(String(pStr)), without making the text first.
+    bool Equals(const char* pStr) const;
 
 private:
     std::string maData;
@@ -113,11 +115,11 @@ String operator+(const String& rA, char c);
 String operator+(char c, const String& rB);
 
 inline bool operator==(const String& rA, const String& rB) { return rA.Equals(rB); }
-inline bool operator==(const String& rA, const char* pB) { return rA.Equals(String(pB)); }
-inline bool operator==(const char* pA, const String& rB) { return rB.Equals(String(pA)); }
+inline bool operator==(const String& rA, const char* pB) { return rA.Equals(pB); }
+inline bool operator==(const char* pA, const String& rB) { return rB.Equals(pA); }
 inline bool operator!=(const String& rA, const String& rB) { return !rA.Equals(rB); }
-inline bool operator!=(const String& rA, const char* pB) { return !rA.Equals(String(pB)); }
-inline bool operator!=(const char* pA, const String& rB) { return !rB.Equals(String(pA)); }
+inline bool operator!=(const String& rA, const char* pB) { return !rA.Equals(pB); }
+inline bool operator!=(const char* pA, const String& rB) { return !rB.Equals(pA); }
 inline bool operator<(const String& rA, const String& rB) { return rA.Compare(rB) == COMPARE_LESS; }
 inline bool operator>(const String& rA, const String& rB) { return rA.Compare(rB) == COMPARE_GREATER; }
 inline bool operator<=(const String& rA, const String& rB) { return rA.Compare(rB) != COMPARE_GREATER; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <tulk/string.hxx>
 
 TEST(String, CompareAnswersGreaterWhenThisSortsAfter)
@@ -98,6 +100,10 @@ TEST(String, EditingKeepsBytesAndBounds)
     String n("a\0b", 3);
     EXPECT_EQ(n.Len(), 3);
     EXPECT_NE(n, String("a"));
+    EXPECT_TRUE(n != "a");
+    EXPECT_FALSE(n == "a");
+    EXPECT_TRUE(String("a") == "a" && "a" == String("a") && String() == "" && String() == nullptr);
+    EXPECT_TRUE(String("ab") != "a" && String("a") != "ab");
 }
 
 TEST(String, LengthIsCappedAtSixteenBits)
@@ -110,6 +116,9 @@ TEST(String, LengthIsCappedAtSixteenBits)
     s += 'y';
     EXPECT_EQ(s.Len(), STRING_MAXLEN);
     EXPECT_EQ(s.GetChar(STRING_MAXLEN - 1), 'x');
+    // A C text is compared as the String it would make: cut at the same length.
+    std::string aLong(70000, 'x');
+    EXPECT_TRUE(String(aLong.c_str()) == aLong.c_str());
 }
 
 TEST(String, CaseBlanksAndLetters)
