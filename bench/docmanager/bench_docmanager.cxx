@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <docinfohost.hxx>
@@ -165,18 +166,40 @@ void BM_ColdCollection(benchmark::State& rState)
 }
 BENCHMARK(BM_ColdCollection)->Unit(benchmark::kMillisecond);
 
+double Seconds(const std::function<void()>& rRun)
+{
+    auto aStart = std::chrono::steady_clock::now();
+    rRun();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - aStart).count();
+}
+
+double MedianOf(std::vector<double> aTimes)
+{
+    std::sort(aTimes.begin(), aTimes.end());
+    return aTimes[aTimes.size() / 2];
+}
+
 // The median of runs of a function, in seconds.
 double Median(const std::function<void()>& rRun, int nRuns)
 {
     std::vector<double> aTimes;
     for (int i = 0; i < nRuns; i++)
+        aTimes.push_back(Seconds(rRun));
+    return MedianOf(aTimes);
+}
+
+// The medians of runs of two functions taken in turns, in seconds: on a shared machine a
+// change of load then meets both alike instead of only the one measured second.
+std::pair<double, double> Medians(const std::function<void()>& rFirst, const std::function<void()>& rSecond,
+                                  int nRuns)
+{
+    std::vector<double> aFirst, aSecond;
+    for (int i = 0; i < nRuns; i++)
     {
-        auto aStart = std::chrono::steady_clock::now();
-        rRun();
-        aTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - aStart).count());
+        aFirst.push_back(Seconds(rFirst));
+        aSecond.push_back(Seconds(rSecond));
     }
-    std::sort(aTimes.begin(), aTimes.end());
-    return aTimes[aTimes.size() / 2];
+    return {MedianOf(aFirst), MedianOf(aSecond)};
 }
 }
 
@@ -185,8 +208,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     Tree().Collect();
-    double fStat = Median([] { Tree().StatWalk(); }, 9);
-    double fWarm = Median([] { Tree().Collect(); }, 9);
+    auto [fStat, fWarm] = Medians([] { Tree().StatWalk(); }, [] { Tree().Collect(); }, 15);
     double fCold = Median([] { Tree().DropInfoFiles(); Tree().Collect(); }, 5);
     std::printf("stat walk %.1f ms, warm collection %.1f ms, cold collection %.1f ms (medians)\n",
                 fStat * 1e3, fWarm * 1e3, fCold * 1e3);
