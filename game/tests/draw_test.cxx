@@ -125,7 +125,7 @@ TEST(PieceTest, CubeGeometryAndVisibleFaces)
         auto Face = [](const Point* p) {
             std::string s = "DrawPolygon(";
             for (int i = 0; i < 5; ++i)
-                s += "(" + std::to_string(p[i].X()) + "," + std::to_string(p[i].Y()) + ")";
+                s.append("(").append(std::to_string(p[i].X())).append(",").append(std::to_string(p[i].Y())).append(")");
             return s + ")";
         };
         aExpected.push_back(Face(pFront));

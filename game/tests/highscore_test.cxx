@@ -66,7 +66,7 @@ TEST_F(HighScoreTest, FirstStartWritesAnEmptyTable)
     EXPECT_EQ(String("Level: 1"), aDlg.GetLevelText());
     for (int i = 0; i < 5; ++i)
     {
-        EXPECT_EQ(String((" " + std::to_string(i + 1) + ".").c_str()), aDlg.GetNameText(i));
+        EXPECT_EQ(String(std::string(" ").append(std::to_string(i + 1)).append(".").c_str()), aDlg.GetNameText(i));
         EXPECT_EQ(String("  0"), aDlg.GetScoreText(i));
     }
 }
@@ -185,7 +185,7 @@ TEST_F(HighScoreTest, LevelButtonsStayWithinTheLevels)
 {
     std::string aFile;
     for (int i = 0; i < 15; ++i)
-        aFile += Record(std::to_string(100 * (i + 1)), "P" + std::to_string(i));
+        aFile += Record(std::to_string(100 * (i + 1)), std::string("P").append(std::to_string(i)));
     WriteFile("HIGH.DAT", aFile);
     WobBestListDlg aDlg(nullptr);
     aDlg.GetLowerButton().Click();

@@ -244,7 +244,7 @@ TEST_F(UserDics, AtMostNineteenListsAreHandedToTheEngine)
     auto pSpell = Make();
     for (int n = 0; n < 21; ++n)
     {
-        uint16_t nPos = pSpell->NewDic(("d" + std::to_string(n) + ".dic").c_str(), 0x0409, 0);
+        uint16_t nPos = pSpell->NewDic(std::string("d").append(std::to_string(n)).append(".dic").c_str(), 0x0409, 0);
         pSpell->SetActiveDic(nPos);
     }
     pSpell->InitializeDics();

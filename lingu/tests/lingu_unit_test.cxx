@@ -46,7 +46,7 @@ namespace
 {
 String Word(int n)
 {
-    return String(("w" + std::to_string(n)).c_str());
+    return String(std::string("w").append(std::to_string(n)).c_str());
 }
 
 void Put(SpellCache& rCache, const String& rWord, uint16_t nLang = 0x0407)

@@ -26,9 +26,9 @@ const MibPoolItem* MibItemPool::GetDefault(uint16_t nWhich) const
     return nullptr;
 }
 
-MibItemSet::MibItemSet(MibItemPool& rItemPool, uint16_t nFrom, uint16_t nTo, ...) : rPool(rItemPool)
+MibItemSet::MibItemSet(MibItemPool& rItemPool, uint16_t nFrom, int nTo, ...) : rPool(rItemPool)
 {
-    aRanges.emplace_back(nFrom, nTo);
+    aRanges.emplace_back(nFrom, uint16_t(nTo));
     va_list aArgs;
     va_start(aArgs, nTo);
     for (;;)

@@ -103,8 +103,9 @@ enum class MibItemState
 class MibItemSet
 {
 public:
-    // Pairs of ids ending with 0: MibItemSet(pool, 5590, 5590, 5536, 5536, 0).
-    MibItemSet(MibItemPool& rPool, uint16_t nFrom, uint16_t nTo, ...);
+    // Pairs of ids ending with 0: MibItemSet(pool, 5590, 5590, 5536, 5536, 0). nTo is an int:
+    // the argument before "..." must be of a type that promotion leaves as it is.
+    MibItemSet(MibItemPool& rPool, uint16_t nFrom, int nTo, ...);
     MibItemSet(MibItemPool& rPool, const std::vector<std::pair<uint16_t, uint16_t>>& rRanges);
     MibItemSet(const MibItemSet& r);
     MibItemSet& operator=(const MibItemSet&) = delete;

@@ -7,6 +7,7 @@
 #include <qel/metafile.hxx>
 #include <qel/pngio.hxx>
 #include <qel/window.hxx>
+#include <tulk/string.hxx>
 
 #include <cstring>
 
@@ -30,17 +31,6 @@ const std::vector<std::string>& DraggedFiles()
     }
     aDrag.bFilesRead = true;
     return aDrag.aFiles;
-}
-
-int HexValue(uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 constexpr size_t MAX_PATH_BYTES = 4096;
@@ -70,8 +60,8 @@ std::string PathOfUri(const std::string& rLine)
         uint8_t c = uint8_t(aRest[i]);
         if (c == '%')
         {
-            int nHigh = i + 2 < aRest.size() ? HexValue(uint8_t(aRest[i + 1])) : -1;
-            int nLow = i + 2 < aRest.size() ? HexValue(uint8_t(aRest[i + 2])) : -1;
+            int nHigh = i + 2 < aRest.size() ? HexDigitValue(uint8_t(aRest[i + 1])) : -1;
+            int nLow = i + 2 < aRest.size() ? HexDigitValue(uint8_t(aRest[i + 2])) : -1;
             if (nHigh < 0 || nLow < 0)
                 return std::string();
             c = uint8_t(nHigh * 16 + nLow);

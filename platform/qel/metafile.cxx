@@ -139,7 +139,14 @@ public:
         U16(uint16_t(n >> 16));
     }
     void I32(int32_t n) { U32(uint32_t(n)); }
-    void Bytes(const void* p, size_t n) { r.insert(r.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n); }
+    void Bytes(const void* p, size_t n)
+    {
+        if (n == 0)
+            return;
+        const size_t nOld = r.size();
+        r.resize(nOld + n);
+        std::memcpy(r.data() + nOld, p, n);
+    }
     void Pt(const Point& rPoint)
     {
         I32(rPoint.X());

@@ -178,7 +178,7 @@ int32_t SelectFloat::Run(Window* pOwner, const Point& rPos, const std::vector<Se
     aFloat.SetSizePixel(aFloat.CalcSize(nMinWidth));
     aFloat.SetPosPixel(pOwner ? pOwnerTop->GetPosPixel() + pOwner->OutputToScreenPixel(rPos) : rPos);
     aFloat.Show();
-    WindowSystem::PushModal(&aFloat);
+    WindowSystem::PushModal(&aFloat, true);
     EventLoop::RunUntil(aFloat.bDone);
     WindowSystem::PopModal(&aFloat);
     aFloat.Hide();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class ModalDialog;
@@ -24,7 +25,12 @@ public:
     // Runs for every execution of a dialog of class T (or derived from it).
     template <class T> static void OnDialogOf(std::function<void(T&)> aHandler)
     {
-        AddHandler([](ModalDialog& r) { return dynamic_cast<T*>(&r) != nullptr; },
+        AddHandler([](ModalDialog& r) {
+                       if constexpr (std::is_base_of_v<T, ModalDialog>)
+                           return true;   // every dialog is one
+                       else
+                           return dynamic_cast<T*>(&r) != nullptr;
+                   },
                    [aHandler](ModalDialog& r) { aHandler(dynamic_cast<T&>(r)); });
     }
     static void AddHandler(std::function<bool(ModalDialog&)> aMatch, DialogHandler aHandler);

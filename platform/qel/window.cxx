@@ -21,6 +21,7 @@ namespace
 // Never destroyed, for windows that are globals of other libraries.
 std::vector<Window*>& aTopLevels = *new std::vector<Window*>;
 std::vector<Window*>& aModalStack = *new std::vector<Window*>;
+std::vector<Window*>& aFloatingLists = *new std::vector<Window*>;
 
 void FillRaster(TopLevelData& rTop, const Rectangle& rArea, uint32_t nRGB)
 {
@@ -539,6 +540,13 @@ bool AcceptsInput(Window* pTopWin)
         return true;
     return aModalStack.back() == pTopWin;
 }
+
+// The floating list that runs on top of everything, or null.
+Window* TopFloatingList()
+{
+    Window* pTop = aModalStack.empty() ? nullptr : aModalStack.back();
+    return std::find(aFloatingLists.begin(), aFloatingLists.end(), pTop) != aFloatingLists.end() ? pTop : nullptr;
+}
 }
 
 Window* WindowSystem::FindTopLevel(FrameId nFrame)
@@ -549,8 +557,10 @@ Window* WindowSystem::FindTopLevel(FrameId nFrame)
     return nullptr;
 }
 
-void WindowSystem::PushModal(Window* pTopLevel)
+void WindowSystem::PushModal(Window* pTopLevel, bool bFloating)
 {
+    if (bFloating)
+        aFloatingLists.push_back(pTopLevel);
     // The modal loop takes the input: the release of a press that started it never reaches the
     // window pressed, which must not keep the pointer for the clicks after the loop.
     for (Window* p : aTopLevels)
@@ -561,6 +571,7 @@ void WindowSystem::PushModal(Window* pTopLevel)
 
 void WindowSystem::PopModal(Window* pTopLevel)
 {
+    aFloatingLists.erase(std::remove(aFloatingLists.begin(), aFloatingLists.end(), pTopLevel), aFloatingLists.end());
     auto it = std::find(aModalStack.rbegin(), aModalStack.rend(), pTopLevel);
     if (it != aModalStack.rend())
         aModalStack.erase(std::next(it).base());
@@ -573,8 +584,14 @@ Window* WindowSystem::GetModal()
 
 void WindowSystem::DispatchMouse(Window* pTopWin, DisplayEventKind eKind, const MouseEvent& rEvent)
 {
-    if (!pTopWin || !pTopWin->pTop || !AcceptsInput(pTopWin))
+    if (!pTopWin || !pTopWin->pTop)
         return;
+    if (!AcceptsInput(pTopWin))
+    {
+        if (Window* pList = TopFloatingList(); pList && eKind == DisplayEventKind::MouseButtonDown)
+            pList->Close();
+        return;
+    }
     TopLevelData& t = *pTopWin->pTop;
     Window* pTarget = t.pCapture ? t.pCapture : HitTest(pTopWin, rEvent.GetPosPixel());
     if (eKind == DisplayEventKind::MouseButtonUp)
@@ -596,8 +613,15 @@ void WindowSystem::DispatchMouse(Window* pTopWin, DisplayEventKind eKind, const 
 
 void WindowSystem::DispatchKey(Window* pTopWin, const KeyEvent& rEvent)
 {
-    if (!pTopWin || !pTopWin->pTop || !AcceptsInput(pTopWin))
+    if (!pTopWin || !pTopWin->pTop)
         return;
+    if (!AcceptsInput(pTopWin))
+    {
+        // The list has no keyboard focus of its own: it is not a window the user activates.
+        pTopWin = TopFloatingList();
+        if (!pTopWin)
+            return;
+    }
     Window* pTarget = pTopWin->GetFocusWindow();
     if (!pTarget->IsInputEnabled() || !pTarget->IsReallyVisible())
         pTarget = pTopWin;

@@ -171,8 +171,10 @@ public:
     static void HandleEvent(const DisplayEvent& rEvent);
     static bool DoPaints();
     // Modal dialogs push themselves while they execute; input then reaches only the topmost
-    // one (and windows of its own frame).
-    static void PushModal(Window* pTopLevel);
+    // one (and windows of its own frame). A floating list (a menu, a drop-down) pushes itself
+    // with bFloating: while it is the topmost, keys typed in the program's other windows are
+    // its keys, and a press in them gives it up (its Close).
+    static void PushModal(Window* pTopLevel, bool bFloating = false);
     static void PopModal(Window* pTopLevel);
     static Window* GetModal();
     // Delivers a mouse event as the display would, at a position of the top-level window.

@@ -123,4 +123,16 @@ inline bool operator>(const String& rA, const String& rB) { return rA.Compare(rB
 inline bool operator<=(const String& rA, const String& rB) { return rA.Compare(rB) != COMPARE_GREATER; }
 inline bool operator>=(const String& rA, const String& rB) { return rA.Compare(rB) != COMPARE_LESS; }
 
+// The value of a hexadecimal digit, either case; -1 for any other character.
+inline int HexDigitValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 #endif

@@ -8,17 +8,6 @@ namespace
             return true;
         return !bFirst && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.');
     }
-
-    int HexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
 }
 
 INetURLObject::INetURLObject() = default;
@@ -87,8 +76,8 @@ String INetURLObject::GetLastName() const
         char c = aLast.GetChar(i);
         if (c == '%' && i + 2 < aLast.Len())
         {
-            int nHi = HexValue(aLast.GetChar(i + 1));
-            int nLo = HexValue(aLast.GetChar(i + 2));
+            int nHi = HexDigitValue(aLast.GetChar(i + 1));
+            int nLo = HexDigitValue(aLast.GetChar(i + 2));
             if (nHi >= 0 && nLo >= 0)
             {
                 aDecoded += static_cast<char>(nHi * 16 + nLo);

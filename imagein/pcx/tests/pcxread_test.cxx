@@ -194,7 +194,7 @@ TEST(PCXReader, MalformedFiles)
     };
     std::string aTwoRows = std::string("\x01\x02", 2);
     const std::pair<const char*, std::string> aCases[] = {
-        {"wrong manufacturer", std::string("\x0B") + MakePCX(aGood, aTwoRows).substr(1)},
+        {"wrong manufacturer", std::string("\x0B").append(MakePCX(aGood, aTwoRows).substr(1))},
         {"version 4", MakePCX(With([](Header& h) { h.nVersion = 4; }), aTwoRows)},
         {"encoding 2", MakePCX(With([](Header& h) { h.nEncoding = 2; }), aTwoRows)},
         {"xmax below xmin", MakePCX(With([](Header& h) { h.nMaxX = 4; }), aTwoRows).replace(4, 2, "\x05\x00", 2)},

@@ -1,4 +1,5 @@
 #include <qel/ipc/globname.hxx>
+#include <tulk/string.hxx>
 
 #include <cstring>
 
@@ -28,17 +29,6 @@ QelGlobalName::QelGlobalName(const String& rText) : QelGlobalName()
     MakeId(rText);
 }
 
-static int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool QelGlobalName::MakeId(const String& rText)
 {
     // Groups of 8, 4, 4, 4 and 12 hex digits.
@@ -58,8 +48,8 @@ bool QelGlobalName::MakeId(const String& rText)
             ++i;
             continue;
         }
-        int nHigh = HexValue(rText.GetChar(i));
-        int nLow = HexValue(rText.GetChar(static_cast<uint16_t>(i + 1)));
+        int nHigh = HexDigitValue(rText.GetChar(i));
+        int nLow = HexDigitValue(rText.GetChar(static_cast<uint16_t>(i + 1)));
         if (nHigh < 0 || nLow < 0)
             return false;
         aNew[nByte++] = static_cast<uint8_t>(nHigh << 4 | nLow);

@@ -634,6 +634,29 @@ TEST_F(Controls, AClickAfterAMenuOpenedByAPressReachesItsTarget)
     EXPECT_EQ(aClicks.n, 1);
 }
 
+// A floating list never has the keyboard focus: the keys typed in its owner's window are its
+// keys, and a press there gives it up.
+TEST_F(Controls, APopupMenuTakesItsOwnersKeysAndAPressThereGivesItUp)
+{
+    WorkWindow aTop(nullptr);
+    aTop.SetSizePixel(Size(200, 100));
+    aTop.Show();
+    PopupMenu aMenu(ResId(15600));
+    EventLoop::PostCall([&] {
+        PostKey(aTop.GetFrameId(), KEY_DOWN);
+        PostKey(aTop.GetFrameId(), KEY_RETURN);
+        aFloatGuard.Start();
+    });
+    EXPECT_EQ(aMenu.Execute(&aTop, Point(10, 10)), 20);
+    EventLoop::PostCall([&] {
+        Post(DisplayEventKind::MouseButtonDown, aTop.GetFrameId(), Point(150, 80));
+        Post(DisplayEventKind::MouseButtonUp, aTop.GetFrameId(), Point(150, 80));
+        aFloatGuard.Start();
+    });
+    EXPECT_EQ(aMenu.Execute(&aTop, Point(10, 10)), 0);
+    EXPECT_EQ(aBackend.GetFrameCount(), 1u);   // the list's frame is gone
+}
+
 TEST_F(Controls, MenuButtonReportsTheChosenItem)
 {
     GroupsDialog aDlg(nullptr);

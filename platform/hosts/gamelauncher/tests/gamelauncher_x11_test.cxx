@@ -138,7 +138,7 @@ protected:
         close(aFds[0]);
         // Xvfb writes the display number it chose (":0" is a valid answer) once it is ready.
         ASSERT_TRUE(aBuf[0] >= '0' && aBuf[0] <= '9') << "Xvfb did not start: " << ReadText(aDir + "/xvfb.log");
-        aDisplay = ":" + std::to_string(atoi(aBuf));
+        aDisplay = std::string(":").append(std::to_string(atoi(aBuf)));
     }
     void TearDown() override
     {
