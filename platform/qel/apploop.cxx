@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -18,10 +19,13 @@ class LoopSink : public DisplayEventSink
 public:
     void DeliverDisplayEvent(const DisplayEvent& rEvent) override
     {
-        bDelivered = true;
+        ++nDelivered;
         WindowSystemHandleEvent(rEvent);
     }
-    bool bDelivered = false;
+    // A count, not a flag that each pass clears: a handler may run passes of its own (a
+    // progress display), and the pass it was called from must still see that it ran, or it
+    // would wait for more with nothing left that could bring it.
+    uint64_t nDelivered = 0;
 };
 
 LoopSink aSink;
@@ -88,9 +92,9 @@ DisplayBackend* Backend()
 bool EventLoop::ProcessOnce(bool bWait)
 {
     DisplayBackend* pBackend = Backend();
-    aSink.bDelivered = false;
+    const uint64_t nBefore = aSink.nDelivered;
     pBackend->WaitForEvents(0);
-    bool bDone = aSink.bDelivered;
+    bool bDone = aSink.nDelivered != nBefore;
     if (ServeWatches())
         bDone = true;
 
@@ -128,9 +132,9 @@ bool EventLoop::ProcessOnce(bool bWait)
     }
     if (!aWatches.empty() && (nWait < 0 || nWait > WATCH_SLICE_MS))
         nWait = WATCH_SLICE_MS;
-    aSink.bDelivered = false;
+    const uint64_t nBeforeWait = aSink.nDelivered;
     pBackend->WaitForEvents(nWait > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(nWait));
-    bool bDelivered = aSink.bDelivered;
+    bool bDelivered = aSink.nDelivered != nBeforeWait;
     if (ServeWatches())
         bDelivered = true;
     if (!bDelivered && nWait < 0 && strcmp(pBackend->GetName(), "headless") == 0)

@@ -1,12 +1,14 @@
 #include <qel/app.hxx>
 #include <qel/control.hxx>
 #include <qel/dialog.hxx>
+#include <qel/headless.hxx>
 #include <qel/msgbox.hxx>
 #include <qel/testscript.hxx>
 #include <qel/timer.hxx>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -237,4 +239,53 @@ TEST_F(VirtualTime, ApplicationExecuteEndsOnQuit)
     aTimer.Start();
     aApp.Execute();
     EXPECT_EQ(aLog, (std::vector<std::string>{"quit@51000"}));
+}
+
+namespace
+{
+// Remembers how long the loop asked the display to wait, pass by pass.
+class WaitRecorder : public HeadlessBackend
+{
+public:
+    bool WaitForEvents(int32_t nTimeoutMs) override
+    {
+        aWaits.push_back(nTimeoutMs);
+        return HeadlessBackend::WaitForEvents(nTimeoutMs);
+    }
+    std::vector<int32_t> aWaits;
+};
+
+// Ends itself from its key handler and then keeps the program served, as a progress display
+// would.
+class EndOnKeyDialog : public ModalDialog
+{
+public:
+    EndOnKeyDialog() : ModalDialog(nullptr, WB_MOVEABLE) { SetSizePixel(Size(100, 50)); }
+    void KeyInput(const KeyEvent&) override
+    {
+        EndDialog(7);
+        GetpApp()->Reschedule();
+    }
+};
+}
+
+TEST_F(VirtualTime, EventThatEndsTheLoopFromANestedPassEndsItWithoutWaiting)
+{
+    // Nothing but the display could wake a loop that waited on: no timer runs, and the
+    // dialog's key is the last event that comes.
+    WaitRecorder aBackend;
+    SetDisplayBackend(&aBackend);
+    Application aApp;
+    EndOnKeyDialog aDialog;
+    aDialog.Show();
+    DisplayEvent aKey;
+    aKey.eKind = DisplayEventKind::KeyInput;
+    aKey.nFrame = aDialog.GetFrameId();
+    aKey.nKeyCode = KEY_A;
+    aKey.cChar = 'a';
+    aBackend.PostEvent(aKey);
+    EXPECT_EQ(aDialog.Execute(), 7);
+    EXPECT_EQ(std::count_if(aBackend.aWaits.begin(), aBackend.aWaits.end(), [](int32_t n) { return n < 0; }), 0)
+        << "the loop waited without limit after its end";
+    SetDisplayBackend(nullptr);
 }

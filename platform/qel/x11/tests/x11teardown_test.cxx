@@ -97,6 +97,8 @@ TEST(X11TeardownTest, DialogDeletedByItsOwnClickHandler)
     EXPECT_TRUE(bDeleted);
     if (!bDeleted)
     {
+        ADD_FAILURE() << "the click never reached the button: "
+                      << (aInput.IsStarted() ? "xdotool ran" : "the dialog was never on screen");
         pStepper.reset();
         delete pDialog;
     }

@@ -82,12 +82,13 @@ ToolRun::~ToolRun()
 void ToolRun::WaitIfRunning()
 {
     if (nPid > 0 && !bEnded)
-        WaitTool(nPid);
+        WaitTool(nPid, aName.c_str());
 }
 
 void ToolRun::Start(const std::vector<std::string>& rArgs)
 {
     WaitIfRunning();
+    aName = rArgs.empty() ? std::string() : rArgs[0];
     nPid = StartTool(rArgs, aDisplay);
     bEnded = false;
     nStatus = -1;

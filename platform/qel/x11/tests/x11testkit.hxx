@@ -66,7 +66,7 @@ private:
 };
 
 // A tool run without blocking the dialog's loop. A run that has not ended yet is waited for
-// before the next one starts and when this goes.
+// (see WaitTool) before the next one starts and when this goes.
 class ToolRun
 {
 public:
@@ -85,6 +85,7 @@ private:
     void WaitIfRunning();
 
     std::string aDisplay;
+    std::string aName;  // the program of the last Start
     pid_t nPid = -1;
     bool bEnded = false;
     int nStatus = -1;

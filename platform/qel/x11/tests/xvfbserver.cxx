@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,47 @@ extern char** environ;
 
 namespace
 {
+
+// However loaded the machine, a tool or a server that has not ended by then never will: it is
+// killed, so that its test fails with a message instead of running into the runner's time-out.
+constexpr int TOOL_END_LIMIT_MS = 60000;
+// The server puts off its end while it compiles its keymap, which is slow on a busy machine.
+constexpr int SERVER_END_LIMIT_MS = 20000;
+// Starting, the server compiles its keymap before it reports its display.
+constexpr int SERVER_START_LIMIT_MS = 60000;
+
+// Reaps the child once it has ended, waiting up to nLimitMs; false when it is still running.
+bool ReapWithin(pid_t nPid, int nLimitMs, int& rStatus)
+{
+    const auto aEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nLimitMs);
+    for (;;)
+    {
+        pid_t nDone = waitpid(nPid, &rStatus, WNOHANG);
+        if (nDone == nPid)
+            return true;
+        if (nDone < 0 && errno != EINTR)
+        {
+            // Not our child, or reaped already: nothing is left to wait for.
+            rStatus = -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= aEnd)
+            return false;
+        usleep(5000);
+    }
+}
+
+// Reaps the child, killing it when it has not ended within nLimitMs; false then.
+bool EndWithin(pid_t nPid, int nLimitMs, const char* pName, int& rStatus)
+{
+    if (ReapWithin(nPid, nLimitMs, rStatus))
+        return true;
+    fprintf(stderr, "%s (process %d) did not end within %d s; killed\n", pName ? pName : "a tool",
+            static_cast<int>(nPid), nLimitMs / 1000);
+    kill(nPid, SIGKILL);
+    waitpid(nPid, &rStatus, 0);
+    return false;
+}
 
 // The environment of this process with DISPLAY replaced.
 std::vector<std::string> EnvironmentWith(const std::string& rDisplay)
@@ -110,10 +152,12 @@ bool XvfbServer::Start(int nDepth, int nWidth, int nHeight)
 
     // The server writes its display number once it accepts connections.
     std::string aNumber;
+    const auto aEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(SERVER_START_LIMIT_MS);
     for (;;)
     {
+        const auto nLeft = std::chrono::duration_cast<std::chrono::milliseconds>(aEnd - std::chrono::steady_clock::now());
         pollfd aPoll { aPipe[0], POLLIN, 0 };
-        if (poll(&aPoll, 1, 20000) <= 0)
+        if (nLeft.count() <= 0 || poll(&aPoll, 1, static_cast<int>(nLeft.count())) <= 0)
             break;
         char c = 0;
         if (read(aPipe[0], &c, 1) != 1 || c == '\n')
@@ -137,7 +181,7 @@ void XvfbServer::Stop()
     {
         kill(nPid, SIGTERM);
         int nStatus = 0;
-        waitpid(nPid, &nStatus, 0);
+        EndWithin(nPid, SERVER_END_LIMIT_MS, "Xvfb", nStatus);
     }
     nPid = -1;
     aDisplayName.clear();
@@ -146,13 +190,13 @@ void XvfbServer::Stop()
 int RunTool(const std::vector<std::string>& rArgs, const std::string& rDisplay, const char* pOutput)
 {
     pid_t nPid = Spawn(rArgs, rDisplay, pOutput);
-    return nPid < 0 ? -1 : WaitTool(nPid);
+    return nPid < 0 ? -1 : WaitTool(nPid, rArgs[0].c_str());
 }
 
-int WaitTool(pid_t nPid)
+int WaitTool(pid_t nPid, const char* pName)
 {
     int nStatus = 0;
-    if (waitpid(nPid, &nStatus, 0) != nPid || !WIFEXITED(nStatus))
+    if (!EndWithin(nPid, TOOL_END_LIMIT_MS, pName, nStatus) || !WIFEXITED(nStatus))
         return -1;
     return WEXITSTATUS(nStatus);
 }

@@ -21,6 +21,7 @@ public:
     // Starts Xvfb with one screen of the given depth; false (with the reason in GetError)
     // when it does not come up.
     bool Start(int nDepth = 24, int nWidth = 1024, int nHeight = 768);
+    // Ends the server: with SIGTERM, and with SIGKILL when that has not ended it in 20 s.
     void Stop();
     // ":N", the value for DISPLAY.
     const std::string& GetDisplayName() const { return aDisplayName; }
@@ -33,15 +34,17 @@ private:
 };
 
 // Runs a program found on PATH with the given arguments and DISPLAY set, output to
-// pOutput (a file name) or discarded; answers its exit status, -1 when it could not run.
+// pOutput (a file name) or discarded; answers its exit status, -1 when it could not run or
+// did not end (see WaitTool).
 int RunTool(const std::vector<std::string>& rArgs, const std::string& rDisplay,
             const char* pOutput = nullptr);
 // The same without waiting; -1 when it could not start.
 pid_t StartTool(const std::vector<std::string>& rArgs, const std::string& rDisplay);
 // True once the tool has ended; *pStatus then holds its exit status.
 bool ToolEnded(pid_t nPid, int* pStatus);
-// Waits for the tool to end; its exit status, -1 when it did not exit normally.
-int WaitTool(pid_t nPid);
+// Waits for the tool to end; its exit status, -1 when it did not exit normally. A tool that
+// has not ended within a minute is hung: it is killed, and reported under pName on stderr.
+int WaitTool(pid_t nPid, const char* pName = nullptr);
 // The bytes of a file, such as a tool's output; empty when it can't be read.
 std::string ReadTextFile(const std::string& rPath);
 
