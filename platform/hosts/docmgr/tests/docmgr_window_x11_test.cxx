@@ -2,7 +2,7 @@
 // window and its dialogs show their rasters, the summary switch, deleting from the context
 // menu, a dragged column border, the filter, sort and columns dialogs, closing and opening,
 // copying into another folder through the folder tree, and printing the list to a PDF file.
-// Every check is on what the user sees or on the real files.
+// The checks are on the screen, on what the list holds and on the real files.
 
 #include <qel/x11/tests/x11testkit.hxx>
 #include <qel/x11/x11backend.hxx>
@@ -14,16 +14,15 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
-#include <docfilterdlg.hxx>
+#include <doccolumnsdlg.hxx>
 #include <docfiledlg.hxx>
+#include <docfilterdlg.hxx>
 #include <docprint.hxx>
 #include <docresid.hxx>
-#include <doccolumnsdlg.hxx>
 #include <docsortdlg.hxx>
 #include <docsummary.hxx>
 #include <qel/app.hxx>
