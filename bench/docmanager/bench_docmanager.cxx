@@ -20,8 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include <docinfohost.hxx>
-#include <docmgr.hxx>
+#include <docmgrhost.hxx>
 #include <docresid.hxx>
 #include <qel/app.hxx>
 #include <qel/displaybackend.hxx>
@@ -35,14 +34,6 @@ namespace
 namespace fs = std::filesystem;
 constexpr int FOLDERS = 100;
 constexpr int FILES = 100;
-
-class BenchManager : public DocManager
-{
-public:
-    BenchManager(Config* pConfig, const String& rPaths) : DocManager(nullptr, pConfig, rPaths, 1) {}
-    DocInfo* CreateDocInfo(const DirEntry& rEntry) override { return ReadFileDocInfo(rEntry); }
-    bool ExecuteInfoDialog(Window*, const DirEntry&) override { return false; }
-};
 
 // The tree, the application and a manager whose default group searches the tree with its
 // subfolders.
@@ -67,7 +58,7 @@ public:
                 std::ofstream(aFolder + "/document" + std::to_string(i) + ".txt") << "contents " << i;
         }
         pConfig = std::make_unique<Config>(String((aRoot + "/dmgdump.cfg").c_str()));
-        pMgr = std::make_unique<BenchManager>(pConfig.get(), String((aRoot + "/tree/**").c_str()));
+        pMgr = std::make_unique<DocMgrHost>(pConfig.get(), String((aRoot + "/tree/**").c_str()), true);
         pMgr->Init();
         if (pMgr->GetBrowser().GetRowCount() != FOLDERS * FILES)
         {
@@ -127,7 +118,7 @@ private:
     std::string aRoot;
     std::vector<std::string> aFolders;
     std::unique_ptr<Config> pConfig;
-    std::unique_ptr<BenchManager> pMgr;
+    std::unique_ptr<DocMgrHost> pMgr;
 };
 
 Fixture& Tree()
