@@ -60,6 +60,13 @@ void purge_dead_services()
         else
             p = aServiceDataList.Next();
     }
+    // A holder that ended without ever registering a service would otherwise keep the token
+    // until the daemon restarts, and every other client's transaction would wait on it.
+    if (bTransactionRunning && !ProcessExists(nTransactingProcess))
+    {
+        nTransactingProcess = 0;
+        bTransactionRunning = 0;
+    }
 }
 
 void format_service_listing(char* pBuffer, size_t nSize)

@@ -107,15 +107,18 @@ TEST_F(ServiceMap, RegisterRevokeAndLookupMatchTheirFields)
 
 TEST_F(ServiceMap, TokenGoesToOneProcessAtATime)
 {
-    EXPECT_TRUE(GetToken(10));
-    EXPECT_FALSE(GetToken(11));
-    EXPECT_FALSE(GetToken(10));
-    EXPECT_EQ(ReturnToken(11), 0);
-    EXPECT_EQ(ReturnToken(10), 1);
+    // Live processes: the token of one that has ended is freed by the next purge.
+    SleepingProcess first, second;
+    const int a = first.Pid(), b = second.Pid();
+    EXPECT_TRUE(GetToken(a));
+    EXPECT_FALSE(GetToken(b));
+    EXPECT_FALSE(GetToken(a));
+    EXPECT_EQ(ReturnToken(b), 0);
+    EXPECT_EQ(ReturnToken(a), 1);
     EXPECT_EQ(nTransactingProcess, 0);
     // Nobody holds it: returning it for process 0 still answers 1.
     EXPECT_EQ(ReturnToken(0), 1);
-    EXPECT_TRUE(GetToken(11));
+    EXPECT_TRUE(GetToken(b));
 }
 
 TEST_F(ServiceMap, EndedProcessesLoseTheirEntriesAndTheirToken)
@@ -129,12 +132,24 @@ TEST_F(ServiceMap, EndedProcessesLoseTheirEntriesAndTheirToken)
     EXPECT_EQ(aServiceDataList.Count(), 1u);
     EXPECT_EQ(nTransactingProcess, 0);
 
-    // A holder without any entry keeps the token after it ends.
+    // A holder without any entry loses the token too, and a live caller gets it next; a
+    // process id that never ran holds it no longer than that.
+    SleepingProcess next;
     ASSERT_TRUE(GetToken(bare.Pid()));
-    int barePid = bare.Pid();
+    EXPECT_FALSE(GetToken(next.Pid()));
     bare.Stop();
-    EXPECT_NE(Dump().find("process " + std::to_string(barePid) + "."), std::string::npos);
-    EXPECT_EQ(nTransactingProcess, barePid);
+    EXPECT_TRUE(GetToken(next.Pid()));
+    EXPECT_EQ(nTransactingProcess, next.Pid());
+    ASSERT_EQ(ReturnToken(next.Pid()), 1);
+
+    ASSERT_TRUE(GetToken(999999999));
+    EXPECT_EQ(Dump(), "Transaction token is currently at process 0.\n"
+                      + std::string(11, ' ') + "keep\t" + std::string(14, ' ') + "y\t2\t"
+                      + std::string(14, ' ') + "z\t" + std::string(15, ' ') + "\t"
+                      + std::to_string(self) + "\n");
+    // Purged only when a purging procedure runs: returning it still works for its holder.
+    ASSERT_TRUE(GetToken(999999999));
+    EXPECT_EQ(ReturnToken(999999999), 1);
 }
 
 TEST_F(ServiceMap, OverlongListingIsCutAtWholeLines)
