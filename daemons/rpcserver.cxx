@@ -11,15 +11,69 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace
 {
-[[noreturn]] void Fail(const char* pFormat, const char* pNames)
+// pName says which daemon failed: both may be started from one terminal.
+[[noreturn]] void Fail(const char* pName, const char* pFormat, const char* pNames)
 {
+    fprintf(stderr, "%s: ", pName);
     fprintf(stderr, pFormat, pNames);
+    fputc('\n', stderr);
     exit(1);
+}
+
+sockaddr_in Loopback(unsigned short nPort)
+{
+    sockaddr_in aAddress{};
+    aAddress.sin_family = AF_INET;
+    aAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    aAddress.sin_port = htons(nPort);
+    return aAddress;
+}
+
+// The port this host's portmapper has for the program over nProtocol, 0 when none.
+unsigned short RegisteredPort(rpcprog_t nProgram, rpcvers_t nVersion, int nProtocol)
+{
+    sockaddr_in aPortmapper = Loopback(0);
+    return pmap_getport(&aPortmapper, nProgram, nVersion, nProtocol);
+}
+
+// Whether a server of the program answers its null procedure at nPort. Where a daemon that is
+// gone left its registration, the connection is refused or the call times out.
+bool AnswersAt(rpcprog_t nProgram, rpcvers_t nVersion, int nProtocol, unsigned short nPort)
+{
+    sockaddr_in aAddress = Loopback(nPort);
+    int nSocket = RPC_ANYSOCK;
+    // A running daemon may be busy with a forwarded call, which takes up to 25 seconds; over
+    // UDP a server that is gone stays silent, so the wait there is short.
+    struct timeval aWait{ nProtocol == IPPROTO_TCP ? 30 : 3, 0 };
+    CLIENT* pClient = nProtocol == IPPROTO_TCP
+                          ? clnttcp_create(&aAddress, nProgram, nVersion, &nSocket, 0, 0)
+                          : clntudp_create(&aAddress, nProgram, nVersion, timeval{ 1, 0 }, &nSocket);
+    if (pClient == nullptr)
+        return false;
+    const bool bAnswered = clnt_call(pClient, NULLPROC, XdrProc(xdr_void), nullptr, XdrProc(xdr_void),
+                                     nullptr, aWait)
+                           == RPC_SUCCESS;
+    if (pClient->cl_auth != nullptr)
+        auth_destroy(pClient->cl_auth);
+    clnt_destroy(pClient);
+    return bAnswered;
+}
+
+bool AlreadyServed(rpcprog_t nProgram, rpcvers_t nVersion)
+{
+    for (int nProtocol : { IPPROTO_TCP, IPPROTO_UDP })
+    {
+        const unsigned short nPort = RegisteredPort(nProgram, nVersion, nProtocol);
+        if (nPort != 0)
+            return AnswersAt(nProgram, nVersion, nProtocol, nPort);
+    }
+    return false;
 }
 } // namespace
 
@@ -63,7 +117,7 @@ void ServeCall(SVCXPRT* pTransport, struct svc_req* pRequest, const RpcProcedure
         svcerr_systemerr(pTransport);
     if (!svc_freeargs(pTransport, pProcedure->pArgProc, reinterpret_cast<caddr_t>(pArgument)))
     {
-        fprintf(stderr, "unable to free arguments");
+        fprintf(stderr, "%s: unable to free arguments\n", rpc_server().Name());
         exit(1);
     }
 }
@@ -71,21 +125,28 @@ void ServeCall(SVCXPRT* pTransport, struct svc_req* pRequest, const RpcProcedure
 void RpcServer::Start(rpcprog_t nProgram, rpcvers_t nVersion, Dispatcher pDispatch,
                       const char* pNames, uint32_t nMaxRecord)
 {
+    // Taking over the registration of a daemon that still serves would leave it running
+    // unreachable; only a stale registration is replaced.
+    if (AlreadyServed(nProgram, nVersion))
+    {
+        fprintf(stderr, "%s: already running (%s answers at its registered port)\n", mpName, pNames);
+        exit(1);
+    }
     pmap_unset(nProgram, nVersion);
 
     SVCXPRT* pTransport = svcudp_create(RPC_ANYSOCK);
     if (pTransport == nullptr)
-        Fail("cannot create udp service.", pNames);
+        Fail(mpName, "cannot create udp service.", pNames);
     if (!svc_register(pTransport, nProgram, nVersion, pDispatch, IPPROTO_UDP))
-        Fail("unable to register (%s, udp).", pNames);
+        Fail(mpName, "unable to register (%s, udp).", pNames);
 
     pTransport = svctcp_create(RPC_ANYSOCK, 0, 0);
     if (pTransport == nullptr)
-        Fail("cannot create tcp service.", pNames);
+        Fail(mpName, "cannot create tcp service.", pNames);
     mpGate = std::make_unique<RecordGate>(nMaxRecord, mpName);
     mpGate->PrepareListener(pTransport->xp_fd);
     if (!svc_register(pTransport, nProgram, nVersion, pDispatch, IPPROTO_TCP))
-        Fail("unable to register (%s, tcp).", pNames);
+        Fail(mpName, "unable to register (%s, tcp).", pNames);
     mnListener = pTransport->xp_fd;
 }
 

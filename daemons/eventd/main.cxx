@@ -27,6 +27,6 @@ int main(int, char**)
     eventd_server().Start(VELKVIEW, VELKVIEWVERS, velkview_1, "VELKVIEW, VELKVIEWVERS",
                           eventd_max_record());
     svc_run();
-    fprintf(stderr, "svc_run returned");
+    fprintf(stderr, "%s: svc_run returned\n", rpc_server().Name());
     exit(1);
 }

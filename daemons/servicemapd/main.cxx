@@ -26,6 +26,6 @@ int main(int, char**)
     rpc_server().Start(QELPORTMAP, QELPORTMAPVERSION, qelportmap_1, "QELPORTMAP, QELPORTMAPVERSION",
                        SERVICEMAPD_MAX_RECORD);
     svc_run();
-    fprintf(stderr, "svc_run returned");
+    fprintf(stderr, "%s: svc_run returned\n", rpc_server().Name());
     exit(1);
 }

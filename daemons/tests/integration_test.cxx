@@ -295,8 +295,9 @@ TEST(Daemons, WithoutAPortmapperStartFailsWithItsMessage)
         const char* program;
         const char* message;
     };
-    for (const Case& c : { Case{ "eventd", "unable to register (VELKVIEW, VELKVIEWVERS, udp)." },
-                           Case{ "servicemapd", "unable to register (QELPORTMAP, QELPORTMAPVERSION, udp)." } })
+    for (const Case& c : { Case{ "eventd", "eventd: unable to register (VELKVIEW, VELKVIEWVERS, udp).\n" },
+                           Case{ "servicemapd",
+                                 "servicemapd: unable to register (QELPORTMAP, QELPORTMAPVERSION, udp).\n" } })
     {
         std::string err;
         int status = RunToEnd({ "unshare", "--net", "--mount", "sh", "-c",
