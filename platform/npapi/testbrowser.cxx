@@ -14,13 +14,20 @@
 // (no file name with --no-file). With --loop, once the windows and streams are handed over, the
 // toolkit's event loop runs for MS milliseconds, as a browser's own loop would, so that what the
 // plug-in watches from it (its applications' requests) is served; "event loop MS ms" follows.
-// Every call and its answer is printed on a line of its own.
-// Exit status: 0 all well, 1 a bad entry table or a failed load, 2 usage, 3 blocks left over.
+// Every call and its answer is printed on a line of its own. When the plug-in starts no
+// application for the stream, a line on standard error says what the configuration it reads
+// the applications from (section [VelkIPC2] of hox.cfg) holds.
+// Exit status: 0 all well, 1 FILE unreadable, a bad entry table or a failed load, 2 usage,
+// 3 blocks left over.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +38,7 @@
 #include <npapi/npapi.hxx>
 #include <qel/app.hxx>
 #include <qel/timer.hxx>
+#include <tulk/config.hxx>
 
 namespace
 {
@@ -129,6 +137,62 @@ void RunLoop(uint32_t nMs)
     aApp.Execute();
 }
 
+// The document is read as a browser would have fetched it; anything but a readable regular
+// file would be handed to the application as a document of no bytes. Answers the reason, or
+// an empty text.
+std::string UnreadableReason(const std::string& rPath)
+{
+    // Not blocking: a FIFO would otherwise hold the browser before anything was said.
+    int fd = ::open(rPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat aStat{};
+    std::string aReason;
+    if (::fstat(fd, &aStat) != 0)
+        aReason = std::strerror(errno);
+    else if (S_ISDIR(aStat.st_mode))
+        aReason = "it is a folder";
+    else if (!S_ISREG(aStat.st_mode))
+        aReason = "it is not a regular file";
+    ::close(fd);
+    return aReason;
+}
+
+// Says why the plug-in may have started no application: the programs it looks for are the
+// ones named in section [VelkIPC2] of hox.cfg in the configuration folder.
+void ExplainNoApplication(const std::string& rDocument)
+{
+    const String aName = Config::GetConfigName(Config::GetDefDirectory(), "hox");
+    const std::string aFile = aName.GetStr();
+    if (::access(aFile.c_str(), R_OK) != 0)
+    {
+        std::fprintf(stderr, "testbrowser: no application is configured: %s %s\n", aFile.c_str(),
+                     errno == ENOENT ? "does not exist" : "cannot be read");
+        return;
+    }
+    Config aConfig(aName);
+    aConfig.SetGroup("VelkIPC2");
+    std::string aNamed;
+    for (const char* pProgram : { "vwriter3", "vcalc3", "vdraw3" })
+        for (uint16_t i = 0, n = aConfig.GetKeyCount(); i < n; ++i)
+        {
+            std::string aPath = aConfig.ReadKey(i).GetToken(0, ';').GetStr();
+            if (aPath.substr(aPath.rfind('/') + 1) == pProgram)
+            {
+                aNamed += (aNamed.empty() ? "" : ", ") + std::string(pProgram);
+                break;
+            }
+        }
+    if (aNamed.empty())
+        std::fprintf(stderr,
+                     "testbrowser: no application is configured: section [VelkIPC2] of %s names none of "
+                     "vwriter3, vcalc3, vdraw3\n",
+                     aFile.c_str());
+    else
+        std::fprintf(stderr, "testbrowser: the plug-in started no application for %s (section [VelkIPC2] of %s names %s)\n",
+                     rDocument.c_str(), aFile.c_str(), aNamed.c_str());
+}
+
 bool CheckTable(const NPPluginFuncs& r)
 {
     bool bOk = r.size >= sizeof(NPPluginFuncs) && (r.version >> 8) == NP_VERSION_MAJOR && r.newp &&
@@ -146,6 +210,7 @@ struct Browser
     std::string maFile;
     std::string maURL;
     bool mbNoFile = false;
+    bool mbExplained = false;
 
     void GiveWindow(const WindowSpec& rSpec)
     {
@@ -170,7 +235,12 @@ struct Browser
         std::printf("NPP_NewStream %s -> %d stype=%u\n", maURL.c_str(), nError, nType);
         std::fflush(stdout);
         if (nError != NPERR_NO_ERROR)
+        {
+            if (!mbExplained)
+                ExplainNoApplication(maFile);
+            mbExplained = true;
             return;
+        }
         if (FILE* pFile = std::fopen(maFile.c_str(), "rb"))
         {
             char aBuf[4096];
@@ -267,6 +337,11 @@ int main(int argc, char** argv)
         aWindows.push_back(WindowSpec());
     if (aBrowser.maURL.empty())
         aBrowser.maURL = "file://" + aBrowser.maFile;
+    if (std::string aReason = UnreadableReason(aBrowser.maFile); !aReason.empty())
+    {
+        std::fprintf(stderr, "testbrowser: cannot read %s: %s\n", argv[2], aReason.c_str());
+        return 1;
+    }
 
     void* pLib = dlopen(pPlugin, RTLD_NOW | RTLD_LOCAL);
     if (!pLib)

@@ -1,6 +1,7 @@
 // The plug-in driven through the test browser, with embedapp playing the suite's applications.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ struct BrowserRun
 {
     int nStatus = -1;
     std::string aOut;            // what the browser printed
+    std::string aErr;            // what it said on standard error
     std::string aLog;            // what the applications received
 };
 
@@ -81,7 +83,9 @@ protected:
     {
         fs::path aOutFile = maDir / "browser.out";
         fs::path aLogFile = maDir / "app.log";
+        fs::path aErrFile = maDir / "browser.err";
         fs::remove(aOutFile);
+        fs::remove(aErrFile);
         fs::remove(aLogFile);
         std::vector<std::string> aAll = { (maBin / "bin" / "testbrowser").string(),
                                           (maBin / "lib" / "libwebplugin.so").string(), rDocument };
@@ -91,6 +95,7 @@ protected:
         {
             int nFd = ::open(aOutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(nFd, 1);
+            ::dup2(::open(aErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
             ::setenv("VELK_CONFIG_DIR", maDir.c_str(), 1);
             ::setenv("EMBEDAPP_LOG", aLogFile.c_str(), 1);
             for (const std::string& r : rEnv)
@@ -107,6 +112,7 @@ protected:
         ::waitpid(nPid, &nStatus, 0);
         aRun.nStatus = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 128 + WTERMSIG(nStatus);
         aRun.aOut = ReadFile(aOutFile);
+        aRun.aErr = ReadFile(aErrFile);
         aRun.aLog = ReadFile(aLogFile);
         return aRun;
     }
@@ -262,6 +268,70 @@ TEST_F(WebPluginTest, FailedLaunchAnswersInvalidInstance)
         EXPECT_EQ(Count(r.aOut, "-> 2 stype=3"), 1) << c.pWhat << "\n" << r.aOut;
         EXPECT_EQ(r.aLog.find("wininfo"), std::string::npos) << c.pWhat;
     }
+}
+
+TEST_F(WebPluginTest, UnreadableDocumentEndsTheBrowserWithOneLine)
+{
+    fs::create_directory(maDir / "folder");
+    ASSERT_EQ(::mkfifo((maDir / "pipe").c_str(), 0600), 0);
+    std::string aUnreadable = Document("locked.vkt");
+    fs::permissions(aUnreadable, fs::perms::none);
+    struct Case
+    {
+        std::string aDocument;
+        std::string aReason;
+    };
+    std::vector<Case> aCases = { { (maDir / "none.vkt").string(), "No such file or directory" },
+                                 { (maDir / "folder").string(), "it is a folder" },
+                                 { (maDir / "pipe").string(), "it is not a regular file" } };
+    // root reads whatever the mode says.
+    if (::geteuid() != 0)
+        aCases.push_back({ aUnreadable, "Permission denied" });
+    for (const Case& c : aCases)
+    {
+        BrowserRun r = Browse(c.aDocument, {});
+        EXPECT_EQ(r.nStatus, 1) << c.aDocument;
+        EXPECT_EQ(r.aErr, "testbrowser: cannot read " + c.aDocument + ": " + c.aReason + "\n");
+        EXPECT_EQ(r.aOut, "") << c.aDocument;
+        EXPECT_EQ(r.aLog, "") << c.aDocument;
+    }
+}
+
+TEST_F(WebPluginTest, NoApplicationConfiguredIsNamedWithItsFileAndSection)
+{
+    const std::string aConfig = (maDir / "hox.cfg").string();
+    struct Case
+    {
+        const char* pWhat;
+        std::vector<std::string> aKeys;    // none: no hox.cfg at all
+        bool bFile;
+        std::string aErr;
+    };
+    const Case aCases[] = {
+        { "no file", {}, false, "testbrowser: no application is configured: " + aConfig + " does not exist\n" },
+        { "no key", {}, true,
+          "testbrowser: no application is configured: section [VelkIPC2] of " + aConfig
+              + " names none of vwriter3, vcalc3, vdraw3\n" },
+        { "another program", { "draw=" + (maDir / "vdraw3").string() }, true,
+          "testbrowser: the plug-in started no application for " + (maDir / "doc.vkt").string()
+              + " (section [VelkIPC2] of " + aConfig + " names vdraw3)\n" },
+    };
+    for (const Case& c : aCases)
+    {
+        fs::remove(aConfig);
+        if (c.bFile)
+            WriteConfig(c.aKeys);
+        // Every stream fails alike; it is said once.
+        BrowserRun r = Browse(Document("doc.vkt"), { "--streams", "2" });
+        ExpectClean(r);
+        EXPECT_EQ(Count(r.aOut, "-> 2 stype=3"), 2) << c.pWhat << "\n" << r.aOut;
+        EXPECT_EQ(r.aErr, c.aErr) << c.pWhat;
+    }
+    // A document the configured application starts for has nothing said about it.
+    WriteConfig({ "writer=" + (maDir / "vwriter3").string() });
+    BrowserRun r = Browse(Document("doc.vkt"), {});
+    ExpectClean(r);
+    EXPECT_EQ(r.aErr, "");
 }
 
 TEST_F(WebPluginTest, ProgramPathFromTheConfiguration)
