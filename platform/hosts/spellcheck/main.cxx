@@ -9,6 +9,10 @@
 // ", "); --hyphenate prints word<TAB>word with soft hyphens. --dic names the folder of the user
 // dictionaries, whose lists then take part; --add puts a word into its user.dic and --list
 // prints name<TAB>word for every word of every dictionary there.
+//
+// Words in and out are UTF-8; a line that is not UTF-8, or holds a character the services
+// cannot take, is answered on standard error by its number and the exit status becomes 1.
+#include "textcodec.hxx"
 #include "thesaurus_print.hxx"
 
 #include <lingu/spellcheck.hxx>
@@ -100,7 +104,12 @@ int AddToUserDic(SpellCheck& rSpell, const Options& rOpt)
         nPos = rSpell.NewDic(USER_DIC, rOpt.nLanguage, 0);
     if (nPos == 0xFFFF || rSpell.GetEngineError() == 1)
         return Fail("cannot create " + rOpt.aDic + "/" + USER_DIC);
-    if (!rSpell.AddWord(nPos, rOpt.aAdd.c_str()))
+    std::string aWord, aOffending;
+    if (Utf8ToLatin1(rOpt.aAdd, aWord, aOffending) != DecodeResult::Ok)
+        return Fail("cannot add \"" + rOpt.aAdd + "\": "
+                    + (aOffending.empty() ? std::string("it is not UTF-8")
+                                          : "the dictionaries cannot take \"" + aOffending + "\""));
+    if (!rSpell.AddWord(nPos, aWord.c_str()))
         return Fail("cannot add \"" + rOpt.aAdd + "\" (engine error " +
                     std::to_string(rSpell.GetEngineError()) + ")");
     DicListElem* pElem = rSpell.GetDicList().GetElem(nPos);
@@ -117,7 +126,7 @@ int ListDics(SpellCheck& rSpell)
         if (!rSpell.OpenRead(n))
             continue;
         for (String aWord = rSpell.GetNextWord(n); aWord.Len(); aWord = rSpell.GetNextWord(n))
-            std::printf("%s\t%s\n", pName, aWord.GetStr());
+            std::printf("%s\t%s\n", pName, Latin1ToUtf8(aWord.GetStr()).c_str());
         rSpell.CloseRead(n);
     }
     return 0;
@@ -130,7 +139,7 @@ std::string Suggestions(const SpellCheck& rSpell)
     {
         if (n)
             aText += ", ";
-        aText += rSpell.aSuggestions[n]->GetStr();
+        aText += Latin1ToUtf8(rSpell.aSuggestions[n]->GetStr());
     }
     return aText;
 }
@@ -142,8 +151,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         std::string aArg = argv[i];
+        // The next argument is the value unless it is itself an option: "--dic --list" names
+        // no folder.
         auto fnValue = [&](std::string& rTo) {
-            if (i + 1 >= argc)
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)
                 return false;
             rTo = argv[++i];
             return true;
@@ -182,6 +193,8 @@ int main(int argc, char** argv)
         return Usage("--add and --list need --dic");
     if (!aOpt.aAdd.empty() && aOpt.bList)
         return Usage("--add and --list go separately");
+    if (aOpt.bHyphenate && aOpt.bThesaurus)
+        return Usage("--hyphenate and --thesaurus go separately");
 
     std::string aDicFolder = aOpt.aDic.empty() ? aOpt.aData : aOpt.aDic;
     SpellCheck aSpell{DirEntry(aOpt.aData.c_str()), DirEntry(aDicFolder.c_str())};
@@ -205,14 +218,26 @@ int main(int argc, char** argv)
     }
 
     int nStatus = 0;
-    std::string aLine;
-    while (std::getline(std::cin, aLine))
+    std::string aLine, aLatin1, aOffending;
+    for (unsigned long nLine = 1; std::getline(std::cin, aLine); ++nLine)
     {
         if (!aLine.empty() && aLine.back() == '\r')
             aLine.pop_back();
         if (aLine.empty())
             continue;
-        String aWord(aLine.c_str(), uint16_t(aLine.size() > 0xFFFE ? 0xFFFE : aLine.size()));
+        const DecodeResult eDecoded = Utf8ToLatin1(aLine, aLatin1, aOffending);
+        if (eDecoded != DecodeResult::Ok)
+        {
+            if (eDecoded == DecodeResult::NotUtf8)
+                std::fprintf(stderr, "spellcheck: line %lu is not UTF-8; it is not checked\n", nLine);
+            else
+                std::fprintf(stderr, "spellcheck: line %lu holds \"%s\", which the linguistic services "
+                                     "cannot take; it is not checked\n",
+                             nLine, aOffending.c_str());
+            nStatus = 1;
+            continue;
+        }
+        String aWord(aLatin1.c_str(), uint16_t(aLatin1.size() > 0xFFFE ? 0xFFFE : aLatin1.size()));
         if (aOpt.bThesaurus)
         {
             if (PrintThesaurus(aSpell, aWord) == 2)
@@ -221,7 +246,7 @@ int main(int argc, char** argv)
         else if (aOpt.bHyphenate)
         {
             aSpell.HyphenateWord(aWord, 2);
-            std::printf("%s\t%s\n", aLine.c_str(), aSpell.GetExpHyphenatedWord().GetStr());
+            std::printf("%s\t%s\n", aLine.c_str(), Latin1ToUtf8(aSpell.GetExpHyphenatedWord().GetStr()).c_str());
         }
         else
         {

@@ -1,4 +1,5 @@
 #include "thesaurus_print.hxx"
+#include "textcodec.hxx"
 
 #include <lingu/lingubase.hxx>
 #include <lingu/thesaurus.hxx>
@@ -15,7 +16,7 @@ std::string Join(const QelStrings& rList)
     {
         if (i)
             aText += ", ";
-        aText += rList[i]->GetStr();
+        aText += Latin1ToUtf8(rList[i]->GetStr());
     }
     return aText;
 }
@@ -30,7 +31,7 @@ std::string EntryOfMeaning(const Thesaurus& rThes, uint16_t nMeaning)
     const uint32_t nRef = rBlocks.pParser->pResult->ppMeanings[nMeaning]->nEntryRef;
     for (uint16_t i = 0; i < rThes.GetEntries().Count() && int(i) < rBlocks.pEntLst->nHeadwords; ++i)
         if (rBlocks.pEntLst->pHeadwords[i].nEntryRef == nRef)
-            return rThes.GetEntries()[i]->GetStr();
+            return Latin1ToUtf8(rThes.GetEntries()[i]->GetStr());
     return std::string();
 }
 
@@ -41,8 +42,9 @@ void PrintMeanings(Thesaurus& rThes, const String& rWord, const std::string* pEn
     {
         rThes.SetMeaning(nMeaning);
         const std::string aEntry = pEntry ? *pEntry : EntryOfMeaning(rThes, nMeaning);
-        std::printf("%s\t%s\t%s\t%s\n", rWord.GetStr(), aEntry.c_str(),
-                    rThes.GetMeanings()[nMeaning]->GetStr(), Join(rThes.GetSynonyms()).c_str());
+        std::printf("%s\t%s\t%s\t%s\n", Latin1ToUtf8(rWord.GetStr()).c_str(), aEntry.c_str(),
+                    Latin1ToUtf8(rThes.GetMeanings()[nMeaning]->GetStr()).c_str(),
+                    Join(rThes.GetSynonyms()).c_str());
     }
 }
 
@@ -63,7 +65,7 @@ int PrintThesaurus(LinguBase& rBase, const String& rWord)
     {
         if (aThes.HasError())
             return Unusable(aThes);
-        std::printf("%s\t-\n", rWord.GetStr());
+        std::printf("%s\t-\n", Latin1ToUtf8(rWord.GetStr()).c_str());
         std::fflush(stdout);
         return 1;
     }
@@ -75,7 +77,7 @@ int PrintThesaurus(LinguBase& rBase, const String& rWord)
         {
             if (nEntry)
                 aThes.SetEntry(nEntry);
-            const std::string aEntry = aThes.GetEntries()[nEntry]->GetStr();
+            const std::string aEntry = Latin1ToUtf8(aThes.GetEntries()[nEntry]->GetStr());
             PrintMeanings(aThes, rWord, &aEntry);
         }
     }

@@ -81,6 +81,14 @@ TEST_F(SpellcheckHost, UserDictionaryWordsChangeTheVerdict)
     EXPECT_EQ(r.nStatus, 0) << r.aErr;
     EXPECT_NE(r.aOut.find("user.dic\tvelkoffice\n"), std::string::npos) << r.aOut;
     EXPECT_NE(r.aOut.find("user.dic\tzebrafish\n"), std::string::npos) << r.aOut;
+
+    // The word on the command line is UTF-8 too, and comes back so.
+    EXPECT_EQ(Run(FIXTURES + aDic + "--add Grüße").nStatus, 0);
+    EXPECT_NE(Run(FIXTURES + aDic + "--list").aOut.find("user.dic\tGrüße\n"), std::string::npos);
+    EXPECT_EQ(Run(FIXTURES + aDic, "Grüße\n").aOut, "Grüße\t0\t\n");
+    r = Run(FIXTURES + aDic + "--add \"$(printf 'Gr\\374\\337e')\"");
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_NE(r.aErr.find("it is not UTF-8"), std::string::npos) << r.aErr;
 }
 
 TEST_F(SpellcheckHost, FailuresExitWithAClearMessage)
@@ -99,6 +107,14 @@ TEST_F(SpellcheckHost, FailuresExitWithAClearMessage)
         {FIXTURES + "--list", 2, "need --dic"},
         {FIXTURES + "--dic '" + aDir + "/missing' --add word", 1, "cannot create"},
         {FIXTURES + "--bogus", 2, "unknown argument"},
+        {FIXTURES + "--hyphenate --thesaurus", 2, "--hyphenate and --thesaurus go separately"},
+        {FIXTURES + "--thesaurus --hyphenate", 2, "--hyphenate and --thesaurus go separately"},
+        // An option that needs a value, given none or given the next option.
+        {FIXTURES + "--lang", 2, "--lang wants"},
+        {FIXTURES + "--dic --list", 2, "--dic wants a folder"},
+        {"--data", 2, "--data wants a folder"},
+        {FIXTURES + "--dic '" + aDir + "' --add", 2, "--add wants a word"},
+        {FIXTURES + "--dic '" + aDir + "' --add --list", 2, "--add wants a word"},
     };
     for (const Row& r : aRows)
     {
@@ -117,10 +133,26 @@ TEST_F(SpellcheckHost, DebianEnglishAndGermanThroughTheWholeRoad)
     EXPECT_NE(r.aOut.find("recieve\t2\t"), std::string::npos) << r.aOut;
     EXPECT_NE(r.aOut.find("receive"), std::string::npos) << r.aOut;
 
-    r = Run(DEBIAN + "--lang de_DE", "Stra\xDF" "e\nHauss\n");
+    // UTF-8 in and out: the suggestions of "Strasse" hold the sharp s as UTF-8.
+    r = Run(DEBIAN + "--lang de_DE", "Straße\nStrasse\nHauss\n");
     EXPECT_EQ(r.nStatus, 0) << r.aErr;
-    EXPECT_NE(r.aOut.find("Stra\xDF" "e\t0\t\n"), std::string::npos) << r.aOut;
+    EXPECT_NE(r.aOut.find("Straße\t0\t\n"), std::string::npos) << r.aOut;
+    EXPECT_NE(r.aOut.find("Strasse\t2\tStraße"), std::string::npos) << r.aOut;
     EXPECT_NE(r.aOut.find("Hauss\t2\t"), std::string::npos) << r.aOut;
+    EXPECT_EQ(Run(DEBIAN + "--lang de_DE --hyphenate", "Straße\n").aOut, "Straße\tStra=ße\n");
+
+    // A line that is no UTF-8, or holds a character outside the services' set, is answered
+    // by its number on standard error; the lines around it are checked as ever.
+    r = Run(DEBIAN + "--lang de_DE", "Haus\nStra\xDF" "e\nzł\n\xE2\x82\nMaß\n");
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_EQ(r.aOut, "Haus\t0\t\nMaß\t0\t\n");
+    EXPECT_EQ(r.aErr, "spellcheck: line 2 is not UTF-8; it is not checked\n"
+                      "spellcheck: line 3 holds \"ł\", which the linguistic services cannot take; it is not checked\n"
+                      "spellcheck: line 4 is not UTF-8; it is not checked\n");
+
+    r = Run(DEBIAN + "--lang de_DE --thesaurus", "Haus\n");
+    EXPECT_EQ(r.nStatus, 0) << r.aErr;
+    EXPECT_NE(r.aOut.find("Hütte"), std::string::npos) << r.aOut;
 
     r = Run(DEBIAN + "--lang en_US --thesaurus", "house\n");
     EXPECT_EQ(r.nStatus, 0) << r.aErr;
