@@ -189,7 +189,9 @@ void ExplainNoApplication(const std::string& rDocument)
                      "vwriter3, vcalc3, vdraw3\n",
                      aFile.c_str());
     else
-        std::fprintf(stderr, "testbrowser: the plug-in started no application for %s (section [VelkIPC2] of %s names %s)\n",
+        std::fprintf(stderr,
+                     "testbrowser: the plug-in started no application for %s (section [VelkIPC2] of %s "
+                     "names %s)\n",
                      rDocument.c_str(), aFile.c_str(), aNamed.c_str());
 }
 
