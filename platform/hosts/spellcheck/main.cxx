@@ -246,7 +246,8 @@ int main(int argc, char** argv)
         else if (aOpt.bHyphenate)
         {
             aSpell.HyphenateWord(aWord, 2);
-            std::printf("%s\t%s\n", aLine.c_str(), Latin1ToUtf8(aSpell.GetExpHyphenatedWord().GetStr()).c_str());
+            std::printf("%s\t%s\n", aLine.c_str(),
+                        Latin1ToUtf8(aSpell.GetExpHyphenatedWord().GetStr()).c_str());
         }
         else
         {
