@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include <qel/app.hxx>
 #include <qel/gdiobj.hxx>
@@ -120,10 +122,47 @@ void DocBrowser::PaintField(OutputDevice& rDev, const Rectangle& rRect, uint16_t
     String aText = GetFieldString(*pInfo, nColumnId);
     rDev.SetClipRegion(Region(rRect));
     Point aPos = rRect.TopLeft();
+    // Numbers stand right-aligned, a gap away from the next column.
     if (nColumnId == DOCFIELD_SIZE)
-        aPos.X() = rRect.Left() + rRect.GetWidth() - GetTextSize(aText, 0, 0xFFFF).Width();
+        aPos.X() = rRect.Left() + rRect.GetWidth() - GetColumnGap() - GetTextSize(aText, 0, 0xFFFF).Width();
     rDev.DrawText(aPos, aText);
     rDev.SetClipRegion();
+}
+
+int32_t DocBrowser::GetColumnGap() const
+{
+    return GetTextSize(String("X"), 0, 0xFFFF).Width();
+}
+
+uint32_t DocBrowser::GetWidestText(uint16_t nField) const
+{
+    // Every digit stands for the widest digit: the texts of a long list then come down to a
+    // few shapes, each measured once, and the width found is never too small.
+    char cWideDigit = '0';
+    int32_t nDigitWidth = 0;
+    for (char c = '0'; c <= '9'; c++)
+    {
+        int32_t nWidth = GetTextSize(String(c), 0, 0xFFFF).Width();
+        if (nWidth > nDigitWidth)
+        {
+            nDigitWidth = nWidth;
+            cWideDigit = c;
+        }
+    }
+    std::set<std::string> aShapes;
+    for (const auto& pRow : aRows)
+    {
+        String aText = GetFieldString(*pRow, nField);
+        std::string aShape(aText.GetStr(), aText.Len());
+        for (char& c : aShape)
+            if (c >= '0' && c <= '9')
+                c = cWideDigit;
+        aShapes.insert(std::move(aShape));
+    }
+    int32_t nWidest = 0;
+    for (const std::string& rShape : aShapes)
+        nWidest = std::max(nWidest, GetTextSize(String(rShape.data(), uint16_t(rShape.size())), 0, 0xFFFF).Width());
+    return uint32_t(nWidest);
 }
 
 void DocBrowser::InsertColumns()
@@ -161,6 +200,11 @@ void DocBrowser::InsertColumns()
                     nWidth = nTitle < 50 ? 50 : nTitle;
                 }
                 }
+                // Dates, times and sizes have texts of a known, short kind: the column is wide
+                // enough for the widest, with a gap to the next.
+                DocFieldKind eKind = GetDocFieldKind(nField);
+                if (eKind == DocFieldKind::Number || eKind == DocFieldKind::Date || eKind == DocFieldKind::Time)
+                    nWidth = std::max(nWidth, GetWidestText(nField) + uint32_t(GetColumnGap()));
             }
             InsertDataColumn(nField, aTitle, nWidth, uint16_t(i + 1));
         }
@@ -209,6 +253,8 @@ void DocBrowser::CollectFiles(unsigned char bOnlyIfPending)
     SetUpdateMode(false);
     RemoveColumns();
 
+    aUnreadFolders.clear();
+    nReadFolders = 0;
     DocManager* pMgr = GetMgr();
     String aPaths = pMgr->GetStatusText();
     if (aPaths.Len() == 0)
@@ -250,6 +296,16 @@ void DocBrowser::CollectFiles(unsigned char bOnlyIfPending)
     String aStatus{static_cast<uint32_t>(GetRowCount())};
     aStatus += String(DocMgrResId(STR_DOC_STATUS_IN));
     aStatus += aPaths;
+    if (!aUnreadFolders.empty())
+    {
+        aStatus += String(DocMgrResId(STR_DOC_STATUS_UNREAD));
+        for (size_t i = 0; i < aUnreadFolders.size(); i++)
+        {
+            if (i > 0)
+                aStatus += ';';
+            aStatus += aUnreadFolders[i];
+        }
+    }
     pMgr->GetStatusLine().SetText(aStatus);
     DocBusy(false);
 }
