@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
-#include <string>
 
 #include <qel/app.hxx>
 #include <qel/gdiobj.hxx>
@@ -136,8 +134,20 @@ int32_t DocBrowser::GetColumnGap() const
 
 uint32_t DocBrowser::GetWidestText(uint16_t nField) const
 {
-    // Every digit stands for the widest digit: the texts of a long list then come down to a
-    // few shapes, each measured once, and the width found is never too small.
+    // Sizes are written in decimal and dates and times zero-padded, so the largest value has
+    // the longest text: only its text is made, each digit measured as the widest digit. A
+    // date or time can also show as "---".
+    uint64_t nLargest = 0;
+    for (const auto& pRow : aRows)
+        nLargest = std::max(nLargest, GetFieldMagnitude(*pRow, nField));
+    String aText;
+    switch (GetDocFieldKind(nField))
+    {
+    case DocFieldKind::Number: aText = String(uint32_t(nLargest)); break;
+    case DocFieldKind::Date: aText = DateText(Date(uint32_t(nLargest))); break;
+    case DocFieldKind::Time: aText = TimeText(Time(int32_t(nLargest))); break;
+    default: break;
+    }
     char cWideDigit = '0';
     int32_t nDigitWidth = 0;
     for (char c = '0'; c <= '9'; c++)
@@ -149,20 +159,26 @@ uint32_t DocBrowser::GetWidestText(uint16_t nField) const
             cWideDigit = c;
         }
     }
-    std::set<std::string> aShapes;
-    for (const auto& pRow : aRows)
+    for (uint16_t i = 0; i < aText.Len(); i++)
+        if (aText.GetChar(i) >= '0' && aText.GetChar(i) <= '9')
+            aText.SetChar(i, cWideDigit);
+    return uint32_t(std::max(GetTextSize(aText, 0, 0xFFFF).Width(), GetTextSize(String("---"), 0, 0xFFFF).Width()));
+}
+
+uint64_t DocBrowser::GetFieldMagnitude(const DocInfo& rInfo, uint16_t nField)
+{
+    auto TimeMagnitude = [](const Time& rTime) { return uint64_t(std::llabs(int64_t(rTime.GetTime()))); };
+    switch (nField)
     {
-        String aText = GetFieldString(*pRow, nField);
-        std::string aShape(aText.GetStr(), aText.Len());
-        for (char& c : aShape)
-            if (c >= '0' && c <= '9')
-                c = cWideDigit;
-        aShapes.insert(std::move(aShape));
+    case DOCFIELD_SIZE: return rInfo.nSize;
+    case DOCFIELD_CREATED_DATE: return rInfo.aCreatedDate.GetDate();
+    case DOCFIELD_MODIFIED_DATE: return rInfo.aModifiedDate.GetDate();
+    case DOCFIELD_PRINTED_DATE: return rInfo.aPrintedDate.GetDate();
+    case DOCFIELD_CREATED_TIME: return TimeMagnitude(rInfo.aCreatedTime);
+    case DOCFIELD_MODIFIED_TIME: return TimeMagnitude(rInfo.aModifiedTime);
+    case DOCFIELD_PRINTED_TIME: return TimeMagnitude(rInfo.aPrintedTime);
+    default: return 0;
     }
-    int32_t nWidest = 0;
-    for (const std::string& rShape : aShapes)
-        nWidest = std::max(nWidest, GetTextSize(String(rShape.data(), uint16_t(rShape.size())), 0, 0xFFFF).Width());
-    return uint32_t(nWidest);
 }
 
 void DocBrowser::InsertColumns()

@@ -79,8 +79,10 @@ private:
     void ClearRows();
     // The blank space between a column's text and the next column.
     int32_t GetColumnGap() const;
-    // The width of the widest text of a field over all rows.
+    // The width of the widest text of a size, date or time field over all rows.
     uint32_t GetWidestText(uint16_t nField) const;
+    // A size, date or time field's value as a number whose text grows with it.
+    static uint64_t GetFieldMagnitude(const DocInfo& rInfo, uint16_t nField);
 
     bool bCollectPending = true;
     long nSeekRow = 0;

@@ -67,7 +67,7 @@ bool JoinFolders(const std::vector<std::string>& rFolders, String& rPaths, std::
         {
             aName.erase(aName.size() - aMarker.size());
             if (aName.empty())
-                aName = "/";
+                aName.push_back('/');
         }
         if (aName.size() > STRING_MAXLEN)
         {
@@ -126,14 +126,21 @@ int List(DocManager& rMgr)
     {
         std::string aLine = Escaped(rList.GetRow(nRow)->aEntry.GetFull());
         for (uint16_t nPos = 0; nPos < rList.ColCount(); nPos++)
-            aLine += "\t" + Escaped(rList.GetColumnText(nRow, rList.GetColumnId(nPos)));
+        {
+            aLine += '\t';
+            aLine += Escaped(rList.GetColumnText(nRow, rList.GetColumnId(nPos)));
+        }
         std::printf("%s\n", aLine.c_str());
     }
     std::printf("%s\n", Escaped(rMgr.GetStatusText()).c_str());
     if (std::fflush(stdout) != 0)
         return Fail("cannot write the list");
     for (const String& rFolder : rList.GetUnreadFolders())
-        Fail("cannot read the folder " + Escaped(rFolder));
+    {
+        std::string aReason("cannot read the folder ");
+        aReason += Escaped(rFolder);
+        Fail(aReason);
+    }
     return rList.GetReadFolderCount() == 0 && !rList.GetUnreadFolders().empty() ? 1 : 0;
 }
 
