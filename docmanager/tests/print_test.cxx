@@ -304,6 +304,16 @@ TEST_F(PrintTest, AFailedStartStopsWithAMessage)
     EXPECT_NE(DialogScript::GetMessBoxTexts().back().find("missing"), std::string::npos);
 }
 
+TEST_F(PrintTest, APrinterThatFailsSaysSo)
+{
+    setenv("QEL_PRINT_COMMAND", Path("no-such-program").c_str(), 1);
+    Print(MakeList(3), 12);
+    EXPECT_EQ(nProgress, 0);
+    ASSERT_EQ(DialogScript::GetMessBoxTexts().size(), nMessagesBefore + 1);
+    EXPECT_NE(DialogScript::GetMessBoxTexts().back().find("no-such-program"), std::string::npos)
+        << DialogScript::GetMessBoxTexts().back();
+}
+
 TEST_F(PrintTest, ColumnChoiceEnablesOK)
 {
     DocPrintDialog aDlg(nullptr, MakeList(1));
