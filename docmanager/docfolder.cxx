@@ -89,7 +89,6 @@ int64_t Nanoseconds(const struct timespec& rTime)
 // change time, so a record is current only while it is younger than both times.
 struct DocStatus
 {
-    bool bExists = false;
     uint64_t nSize = 0;
     int64_t nLastChange = 0;
 
@@ -100,7 +99,6 @@ struct DocStatus
         struct stat aStat;
         if (stat(rName.GetStr(), &aStat) != 0)
             return;
-        bExists = true;
         nSize = S_ISREG(aStat.st_mode) ? uint64_t(aStat.st_size) : 0;
         nLastChange = std::max(Nanoseconds(aStat.st_mtim), Nanoseconds(aStat.st_ctim));
     }
@@ -278,7 +276,6 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
     };
 
     bool bRewrite = false;
-    bool bUnusable = false;
     bool bAllFromHost = false;
     // A file we may not write (a read-only medium, another user's file) caches nothing and is
     // never deleted.
@@ -308,14 +305,12 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
         uint32_t nRecords = 0;
         if (!aStream.IsOpen())
         {
-            bUnusable = true;
             bReadOnly = true;
             AskHostForAll();
         }
         else if (!bOurMagic)
         {
             // Someone else's file of that name, whatever its length: left as it is.
-            bUnusable = true;
             AskHostForAll();
         }
         else if (nHeadRead < sizeof(aHead) || uint16_t(aHead[5] | (aHead[6] << 8)) != DOC_FILE_VERSION)
@@ -378,7 +373,7 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
         aStream.Close();
     }
 
-    if ((bRewrite || (bAllFromHost && !bUnusable)) && !aLocal.empty())
+    if ((bRewrite || bAllFromHost) && !aLocal.empty())
     {
         // Written beside the old file and renamed over it: a link of that name is replaced,
         // never followed, and a failed write leaves the old file.
