@@ -120,10 +120,65 @@ void DocBrowser::PaintField(OutputDevice& rDev, const Rectangle& rRect, uint16_t
     String aText = GetFieldString(*pInfo, nColumnId);
     rDev.SetClipRegion(Region(rRect));
     Point aPos = rRect.TopLeft();
+    // Numbers stand right-aligned, a gap away from the next column.
     if (nColumnId == DOCFIELD_SIZE)
-        aPos.X() = rRect.Left() + rRect.GetWidth() - GetTextSize(aText, 0, 0xFFFF).Width();
+        aPos.X() = rRect.Left() + rRect.GetWidth() - GetColumnGap() - GetTextSize(aText, 0, 0xFFFF).Width();
     rDev.DrawText(aPos, aText);
     rDev.SetClipRegion();
+}
+
+int32_t DocBrowser::GetColumnGap() const
+{
+    return GetTextSize(String("X"), 0, 0xFFFF).Width();
+}
+
+uint32_t DocBrowser::GetWidestText(uint16_t nField) const
+{
+    // Sizes are written in decimal and dates and times zero-padded, so the largest value has
+    // the longest text: only its text is made, each digit measured as the widest digit. A
+    // date or time can also show as "---".
+    uint64_t nLargest = 0;
+    for (const auto& pRow : aRows)
+        nLargest = std::max(nLargest, GetFieldMagnitude(*pRow, nField));
+    String aText;
+    switch (GetDocFieldKind(nField))
+    {
+    case DocFieldKind::Number: aText = String(uint32_t(nLargest)); break;
+    case DocFieldKind::Date: aText = DateText(Date(uint32_t(nLargest))); break;
+    case DocFieldKind::Time: aText = TimeText(Time(int32_t(nLargest))); break;
+    default: break;
+    }
+    char cWideDigit = '0';
+    int32_t nDigitWidth = 0;
+    for (char c = '0'; c <= '9'; c++)
+    {
+        int32_t nWidth = GetTextSize(String(c), 0, 0xFFFF).Width();
+        if (nWidth > nDigitWidth)
+        {
+            nDigitWidth = nWidth;
+            cWideDigit = c;
+        }
+    }
+    for (uint16_t i = 0; i < aText.Len(); i++)
+        if (aText.GetChar(i) >= '0' && aText.GetChar(i) <= '9')
+            aText.SetChar(i, cWideDigit);
+    return uint32_t(std::max(GetTextSize(aText, 0, 0xFFFF).Width(), GetTextSize(String("---"), 0, 0xFFFF).Width()));
+}
+
+uint64_t DocBrowser::GetFieldMagnitude(const DocInfo& rInfo, uint16_t nField)
+{
+    auto TimeMagnitude = [](const Time& rTime) { return uint64_t(std::llabs(int64_t(rTime.GetTime()))); };
+    switch (nField)
+    {
+    case DOCFIELD_SIZE: return rInfo.nSize;
+    case DOCFIELD_CREATED_DATE: return rInfo.aCreatedDate.GetDate();
+    case DOCFIELD_MODIFIED_DATE: return rInfo.aModifiedDate.GetDate();
+    case DOCFIELD_PRINTED_DATE: return rInfo.aPrintedDate.GetDate();
+    case DOCFIELD_CREATED_TIME: return TimeMagnitude(rInfo.aCreatedTime);
+    case DOCFIELD_MODIFIED_TIME: return TimeMagnitude(rInfo.aModifiedTime);
+    case DOCFIELD_PRINTED_TIME: return TimeMagnitude(rInfo.aPrintedTime);
+    default: return 0;
+    }
 }
 
 void DocBrowser::InsertColumns()
@@ -161,6 +216,11 @@ void DocBrowser::InsertColumns()
                     nWidth = nTitle < 50 ? 50 : nTitle;
                 }
                 }
+                // Dates, times and sizes have texts of a known, short kind: the column is wide
+                // enough for the widest, with a gap to the next.
+                DocFieldKind eKind = GetDocFieldKind(nField);
+                if (eKind == DocFieldKind::Number || eKind == DocFieldKind::Date || eKind == DocFieldKind::Time)
+                    nWidth = std::max(nWidth, GetWidestText(nField) + uint32_t(GetColumnGap()));
             }
             InsertDataColumn(nField, aTitle, nWidth, uint16_t(i + 1));
         }
@@ -209,6 +269,8 @@ void DocBrowser::CollectFiles(unsigned char bOnlyIfPending)
     SetUpdateMode(false);
     RemoveColumns();
 
+    aUnreadFolders.clear();
+    nReadFolders = 0;
     DocManager* pMgr = GetMgr();
     String aPaths = pMgr->GetStatusText();
     if (aPaths.Len() == 0)
@@ -250,6 +312,16 @@ void DocBrowser::CollectFiles(unsigned char bOnlyIfPending)
     String aStatus{static_cast<uint32_t>(GetRowCount())};
     aStatus += String(DocMgrResId(STR_DOC_STATUS_IN));
     aStatus += aPaths;
+    if (!aUnreadFolders.empty())
+    {
+        aStatus += String(DocMgrResId(STR_DOC_STATUS_UNREAD));
+        for (size_t i = 0; i < aUnreadFolders.size(); i++)
+        {
+            if (i > 0)
+                aStatus += ';';
+            aStatus += aUnreadFolders[i];
+        }
+    }
     pMgr->GetStatusLine().SetText(aStatus);
     DocBusy(false);
 }

@@ -57,6 +57,9 @@ public:
     // subfolders, appending the documents to the rows.
     void ReadWriteDocInfos(const DirEntry& rFolder, unsigned char bSubDirs);
     void WriteDirFileEntry(QelFileStream& rStream, const DocInfo* pInfo);
+    // The folders the last collection could not read (full paths), and how many it read.
+    const std::vector<String>& GetUnreadFolders() const { return aUnreadFolders; }
+    size_t GetReadFolderCount() const { return nReadFolders; }
 
     const DirEntry* GetFirstDoc();
     const DirEntry* GetNextDoc();
@@ -74,10 +77,18 @@ private:
     typedef std::set<std::pair<uint64_t, uint64_t>> VisitedFolders;
     void ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolders& rVisited);
     void ClearRows();
+    // The blank space between a column's text and the next column.
+    int32_t GetColumnGap() const;
+    // The width of the widest text of a size, date or time field over all rows.
+    uint32_t GetWidestText(uint16_t nField) const;
+    // A size, date or time field's value as a number whose text grows with it.
+    static uint64_t GetFieldMagnitude(const DocInfo& rInfo, uint16_t nField);
 
     bool bCollectPending = true;
     long nSeekRow = 0;
     std::vector<std::unique_ptr<DocInfo>> aRows;
+    std::vector<String> aUnreadFolders;
+    size_t nReadFolders = 0;
     DirEntry aAnswer = DirEntry(FSYS_FLAG_CURRENT);
 };
 

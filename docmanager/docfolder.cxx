@@ -1,5 +1,6 @@
 // Reading a folder through its information file, and keeping the file up to date.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,12 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <tulk/stream.hxx>
+#include <tulk/wildcard.hxx>
 
 #include "docbrowser.hxx"
 #include "docconfig.hxx"
@@ -21,6 +22,8 @@
 namespace
 {
 const char aMagic[4] = {'Z', 'R', 'K', 'B'};
+// As many records as 32-bit stream positions reach.
+constexpr uint32_t DOC_MAX_RECORDS = (0xFFFFFFFFu - DOC_HEADER_SIZE) / DOC_RECORD_SIZE;
 
 String FullText(const DirEntry& rEntry)
 {
@@ -75,11 +78,91 @@ struct Listed
     String aName;
     DirEntry aEntry;
     bool bDone = false;      // taken care of: its info is in the local list
-
-    // The status of the file. The pass runs in the folder, so the name alone finds the file
-    // without walking the folder's whole path again.
-    FileStat GetStat() const { return FileStat(DirEntry(aName)); }
 };
+
+int64_t Nanoseconds(const struct timespec& rTime)
+{
+    return int64_t(rTime.tv_sec) * 1000000000 + rTime.tv_nsec;
+}
+
+// A document's status as the pass needs it. Writing the descriptive attributes moves only the
+// change time, so a record is current only while it is younger than both times.
+struct DocStatus
+{
+    uint64_t nSize = 0;
+    int64_t nLastChange = 0;
+
+    // The pass runs in the folder, so the name alone finds the file without walking the
+    // folder's whole path again.
+    explicit DocStatus(const String& rName)
+    {
+        struct stat aStat;
+        if (stat(rName.GetStr(), &aStat) != 0)
+            return;
+        nSize = S_ISREG(aStat.st_mode) ? uint64_t(aStat.st_size) : 0;
+        nLastChange = std::max(Nanoseconds(aStat.st_mtim), Nanoseconds(aStat.st_ctim));
+    }
+    uint32_t GetDocSize() const
+    {
+        return nSize >= DOC_NOT_A_DOCUMENT ? DOC_NOT_A_DOCUMENT - 1 : uint32_t(nSize);
+    }
+};
+
+// The modification time of the information file, links not followed; -1 when absent.
+int64_t InfoFileModified(const String& rPath)
+{
+    struct stat aStat;
+    return lstat(rPath.GetStr(), &aStat) == 0 ? Nanoseconds(aStat.st_mtim) : -1;
+}
+
+// The kind of an entry as the listing reports it, else from its status (links followed).
+DirEntryKind ListedKind(const struct dirent& rEntry)
+{
+    switch (rEntry.d_type)
+    {
+    case DT_REG: return FSYS_KIND_FILE;
+    case DT_DIR: return FSYS_KIND_DIR;
+    case DT_CHR: case DT_BLK: case DT_FIFO: case DT_SOCK: return FSYS_KIND_DEV;
+    default: break;
+    }
+    struct stat aStat;
+    if (stat(rEntry.d_name, &aStat) != 0)
+        return FSYS_KIND_NONE;
+    if (S_ISREG(aStat.st_mode))
+        return FSYS_KIND_FILE;
+    return S_ISDIR(aStat.st_mode) ? FSYS_KIND_DIR : FSYS_KIND_DEV;
+}
+
+// The files of the current folder that match the pattern and, on request, all its subfolders,
+// each in byte order of names. The folder's own listing, not Dir's, so that no number of
+// files is too many. False when the folder can't be read.
+bool ListFolder(const String& rPattern, bool bSubDirs, std::vector<String>& rFiles, std::vector<String>& rSubs)
+{
+    // "*.*" names every entry, dotted or not, as in Dir.
+    WildCard aMatcher(rPattern == "*.*" ? String("*") : rPattern);
+    DIR* pDir = opendir(".");
+    if (!pDir)
+        return false;
+    while (struct dirent* pEntry = readdir(pDir))
+    {
+        String aName(pEntry->d_name);
+        bool bMatches = aMatcher.Matches(aName);
+        if (!bMatches && !bSubDirs)
+            continue;
+        DirEntryKind nKind = ListedKind(*pEntry);
+        if (nKind == FSYS_KIND_FILE && bMatches)
+            rFiles.push_back(std::move(aName));
+        else if (nKind == FSYS_KIND_DIR && bSubDirs)
+            rSubs.push_back(std::move(aName));
+    }
+    closedir(pDir);
+    auto ByteOrder = [](const String& a, const String& b) {
+        return CompareName(a, b.GetStr(), b.Len()) < 0;
+    };
+    std::sort(rFiles.begin(), rFiles.end(), ByteOrder);
+    std::sort(rSubs.begin(), rSubs.end(), ByteOrder);
+    return true;
+}
 
 void WriteHeader(QelStream& rStream)
 {
@@ -121,7 +204,10 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
     aOldCwd.ToAbs();
     // Listing the wrong folder would cache into, or delete from, a folder never asked for.
     if (!rFolder.SetCWD())
+    {
+        aUnreadFolders.push_back(FullText(rFolder));
         return;
+    }
     // A tree that leads back into itself through links is read once.
     struct stat aFolderStat;
     if (stat(".", &aFolderStat) != 0 ||
@@ -130,41 +216,33 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
         aOldCwd.SetCWD();
         return;
     }
+    std::vector<String> aFileNames;
+    std::vector<String> aSubNames;
+    // A folder that can't be listed is not empty: its information file stays as it is.
+    if (!ListFolder(aPattern, bSubDirs, aFileNames, aSubNames))
+    {
+        aUnreadFolders.push_back(FullText(rFolder));
+        aOldCwd.SetCWD();
+        return;
+    }
+    nReadFolders++;
 
     // Every entry is the folder joined with the name, so one folder's rows share one spelling
     // of its path, whatever links lie on the way.
-    const DirEntry aInfoPath = rFolder + DirEntry(rMgr.GetDirFileName());
+    const String& rInfoFileName = rMgr.GetDirFileName();
+    const DirEntry aInfoPath = rFolder + DirEntry(rInfoFileName);
     std::vector<Listed> aList;
-    std::vector<String> aSubNames;
-    // A pattern that names every entry lists the subfolders too: one listing serves both.
-    bool bOneListing = bSubDirs && (aPattern == "*" || aPattern == "*.*");
+    aList.reserve(aFileNames.size());
+    for (String& rName : aFileNames)
     {
-        std::optional<Dir> oDir(std::in_place, DirEntry(aPattern),
-                                bOneListing ? FSYS_KIND_FILE | FSYS_KIND_DIR : FSYS_KIND_FILE);
-        // A listing cut at its limit may lack entries of either kind: then each kind alone.
-        if (bOneListing && oDir->Count() == 0xFFFF)
-        {
-            bOneListing = false;
-            oDir.emplace(DirEntry(aPattern), FSYS_KIND_FILE);
-        }
-        const Dir& rDir = *oDir;
-        aList.reserve(rDir.Count());
-        for (uint16_t i = 0; i < rDir.Count(); i++)
-        {
-            String aName = rDir[i].GetName();
-            if (rDir.GetKind(i) != FSYS_KIND_FILE)
-            {
-                aSubNames.push_back(std::move(aName));
-                continue;
-            }
-            DirEntry aEntry = rFolder + DirEntry(aName);
-            if (aEntry == aInfoPath)
-                continue;
-            aList.push_back({std::move(aName), std::move(aEntry)});
-        }
+        if (rName == rInfoFileName)
+            continue;
+        DirEntry aEntry = rFolder + DirEntry(rName);
+        aList.push_back({std::move(rName), std::move(aEntry)});
     }
-    // Names are unique in a folder, and Dir lists them in byte order: a record finds its entry
-    // by a binary search.
+    aFileNames.clear();
+    // Names are unique in a folder and listed in byte order: a record finds its entry by a
+    // binary search.
     auto FindName = [&](const char* pName, uint16_t nLen) -> Listed* {
         auto it = std::partition_point(aList.begin(), aList.end(), [&](const Listed& rListed) {
             return CompareName(rListed.aName, pName, nLen) < 0;
@@ -177,11 +255,10 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
 
     // A listed entry that has been taken care of is needed no more: its entry moves into the info.
     auto AskHost = [&](Listed& rListed) -> DocInfo* {
-        const DirEntry& rEntry = rListed.aEntry;
-        FileStat aStat = rListed.GetStat();
-        DocInfo* pInfo = rMgr.CreateDocInfo(rEntry);
+        DocStatus aStatus(rListed.aName);
+        DocInfo* pInfo = rMgr.CreateDocInfo(rListed.aEntry);
         if (pInfo)
-            pInfo->nSize = GetDocSize(aStat);
+            pInfo->nSize = aStatus.GetDocSize();
         else
         {
             pInfo = new DocInfo;
@@ -199,8 +276,10 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
     };
 
     bool bRewrite = false;
-    bool bUnusable = false;
     bool bAllFromHost = false;
+    // A file we may not write (a read-only medium, another user's file) caches nothing and is
+    // never deleted.
+    bool bReadOnly = false;
     const String aInfoName = FullText(aInfoPath);
     mode_t nInfoMode = 0;
     InfoFileKind eKind = GetInfoFileKind(aInfoName, nInfoMode);
@@ -216,46 +295,38 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
     }
     else
     {
-        FileStat aInfoStat(aInfoPath);
+        const int64_t nInfoModified = InfoFileModified(aInfoName);
         QelFileStream aStream;
-        aStream.SetBufferSize(uint16_t(aInfoStat.GetSize()));
+        aStream.SetBufferSize(uint16_t(FileStat(aInfoPath).GetSize()));
         aStream.Open(aInfoName, STREAM_READWRITE);
-        bool bHeaderRead = false;
-        uint16_t nVersion = 0;
+        uint8_t aHead[7];
+        uint32_t nHeadRead = aStream.IsOpen() ? aStream.Read(aHead, sizeof(aHead)) : 0;
+        bool bOurMagic = nHeadRead >= sizeof(aMagic) && std::memcmp(aHead, aMagic, sizeof(aMagic)) == 0;
+        uint32_t nRecords = 0;
         if (!aStream.IsOpen())
-            bUnusable = true;
-        else
         {
-            uint8_t aHead[5];
-            uint8_t aVersion[2];
-            if (aStream.Read(aHead, 5) != 5 || aStream.Read(aVersion, 2) != 2)
-            {
-                bUnusable = true;
-                aStream.Close();
-            }
-            else
-            {
-                bHeaderRead = true;
-                nVersion = uint16_t(aVersion[0] | (aVersion[1] << 8));
-                if (std::memcmp(aHead, aMagic, sizeof(aMagic)) != 0)
-                {
-                    bUnusable = true;
-                    aStream.Close();
-                }
-            }
+            bReadOnly = true;
+            AskHostForAll();
         }
-        if (bHeaderRead && (nVersion != DOC_FILE_VERSION || bUnusable))
+        else if (!bOurMagic)
         {
+            // Someone else's file of that name, whatever its length: left as it is.
+            AskHostForAll();
+        }
+        else if (nHeadRead < sizeof(aHead) || uint16_t(aHead[5] | (aHead[6] << 8)) != DOC_FILE_VERSION)
+        {
+            // Ours, cut short or of another version: read from the host and written anew.
             bAllFromHost = true;
             AskHostForAll();
         }
-        else if (bHeaderRead)
+        else
         {
             uint8_t aCharSet[4];
             aStream.Read(aCharSet, sizeof(aCharSet));
             DocRecord aRecord;
             while (aStream.Read(&aRecord, DOC_RECORD_SIZE) == DOC_RECORD_SIZE)
             {
+                nRecords++;
                 aRecord.CleanComment();
                 Listed* pFound = FindName(aRecord.aName, DocRecord::TextLen(aRecord.aName, DocRecord::NAME_WIDTH));
                 if (!pFound || pFound->bDone)
@@ -263,12 +334,12 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
                     bRewrite = true;
                     continue;
                 }
-                FileStat aDocStat = pFound->GetStat();
-                if (aInfoStat.IsYounger(aDocStat))
+                DocStatus aDocStatus(pFound->aName);
+                if (nInfoModified > aDocStatus.nLastChange)
                 {
                     auto pInfo = std::make_unique<DocInfo>();
                     pInfo->aEntry = std::move(pFound->aEntry);
-                    pInfo->nSize = aRecord.IsDocument() ? GetDocSize(aDocStat) : DOC_NOT_A_DOCUMENT;
+                    pInfo->nSize = aRecord.IsDocument() ? aDocStatus.GetDocSize() : DOC_NOT_A_DOCUMENT;
                     aRecord.ReadInto(*pInfo);
                     aLocal.push_back(std::move(pInfo));
                     pFound->bDone = true;
@@ -276,7 +347,7 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
                 else if (DocInfo* pInfo = rMgr.CreateDocInfo(pFound->aEntry))
                 {
                     pInfo->aEntry = std::move(pFound->aEntry);
-                    pInfo->nSize = GetDocSize(aDocStat);
+                    pInfo->nSize = aDocStatus.GetDocSize();
                     if (!bRewrite)
                     {
                         aStream.SeekRel(-int32_t(DOC_RECORD_SIZE));
@@ -291,17 +362,18 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
                 if (rListed.bDone)
                     continue;
                 DocInfo* pInfo = AskHost(rListed);
-                if (pInfo->IsDocument() && !bRewrite)
+                if (pInfo->IsDocument() && !bRewrite && nRecords < DOC_MAX_RECORDS)
                 {
                     aStream.Seek(STREAM_SEEK_TO_END);
                     WriteDirFileEntry(aStream, pInfo);
+                    nRecords++;
                 }
             }
         }
         aStream.Close();
     }
 
-    if ((bRewrite || (bAllFromHost && !bUnusable)) && !aLocal.empty())
+    if ((bRewrite || bAllFromHost) && !aLocal.empty())
     {
         // Written beside the old file and renamed over it: a link of that name is replaced,
         // never followed, and a failed write leaves the old file.
@@ -322,8 +394,18 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
             if (aOut.Open(String(aTemp.c_str()), STREAM_WRITE))
             {
                 WriteHeader(aOut);
+                // The rest of a folder too big for the file is asked from the host each pass.
+                uint32_t nRecords = 0;
                 for (const auto& pInfo : aLocal)
-                    WriteDirFileEntry(aOut, pInfo.get());
+                {
+                    if (nRecords == DOC_MAX_RECORDS)
+                        break;
+                    if (pInfo->aEntry.GetName().Len() <= DocRecord::NAME_WIDTH)
+                    {
+                        WriteDirFileEntry(aOut, pInfo.get());
+                        nRecords++;
+                    }
+                }
                 aOut.Close();
                 bWritten = !aOut.HasError();
             }
@@ -332,7 +414,7 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
         }
     }
 
-    if (aLocal.empty() && eKind == InfoFileKind::Regular && IsOurInfoFile(aInfoName))
+    if (aLocal.empty() && eKind == InfoFileKind::Regular && !bReadOnly && IsOurInfoFile(aInfoName))
         aInfoPath.Kill();
 
     for (auto& pInfo : aLocal)
@@ -341,12 +423,6 @@ void DocBrowser::ReadFolder(const DirEntry& rFolder, bool bSubDirs, VisitedFolde
 
     if (bSubDirs)
     {
-        if (!bOneListing)
-        {
-            Dir aSubDirs(DirEntry("*"), FSYS_KIND_DIR);
-            for (uint16_t i = 0; i < aSubDirs.Count(); i++)
-                aSubNames.push_back(aSubDirs[i].GetName());
-        }
         for (const String& rName : aSubNames)
         {
             if (rName == "." || rName == "..")

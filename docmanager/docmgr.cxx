@@ -1,5 +1,7 @@
 #include "docmgr.hxx"
 
+#include <climits>
+
 #include <qel/app.hxx>
 #include <qel/gdiobj.hxx>
 #include <qel/mapmode.hxx>
@@ -174,7 +176,9 @@ String DocManager::GetConfig() const
 
 bool DocManager::SetDirFileName(const String& rName)
 {
-    if (rName.Len() == 0 || rName.Search('/') != STRING_NOTFOUND || rName == "." || rName == "..")
+    // A name no folder can hold would never be cached at all.
+    if (rName.Len() == 0 || rName.Len() > NAME_MAX || rName.Search('/') != STRING_NOTFOUND || rName == "." ||
+        rName == "..")
         return false;
     aDirFileName = rName;
     return true;

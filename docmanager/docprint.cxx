@@ -6,7 +6,6 @@
 #include <qel/msgbox.hxx>
 #include <qel/printdlg.hxx>
 #include <qel/printer.hxx>
-#include <tulk/table.hxx>
 
 #include "docbrowser.hxx"
 #include "docresid.hxx"
@@ -76,11 +75,7 @@ IMPLEMENT_LINK(DocPrintDialog, FontSettingsHdl, PushButton*, )
 
 IMPLEMENT_LINK(DocPrintDialog, OkHdl, OKButton*, )
 {
-    if (pPrinter->GetName().Len() == 0)
-    {
-        EndDialog(0);
-        return 0;
-    }
+    // Without a printer the job fails to start, and the message says why.
     if (!pPrinter->StartJob(String(DocMgrResId(STR_DOC_PRINTJOB))))
     {
         ErrorBox(this, WB_OK, String(pPrinter->GetLastError().c_str())).Execute();
@@ -101,67 +96,96 @@ IMPLEMENT_LINK(DocPrintDialog, OkHdl, OKButton*, )
     return 0;
 }
 
+void DocPrintDialog::LayOut() const
+{
+    Printer& rPrinter = *pPrinter;
+    aColumns.clear();
+    std::vector<uint16_t> aIds;
+    for (uint16_t nPos = 0; nPos < rDocList.ColCount(); ++nPos)
+    {
+        uint16_t nId = rDocList.GetColumnId(nPos);
+        uint16_t nEntry = aLbColumns.GetEntryPos(rDocList.GetColumnTitle(nId));
+        if (nEntry != LISTBOX_ENTRY_NOTFOUND && aLbColumns.IsEntryPosSelected(nEntry) &&
+            std::find(aIds.begin(), aIds.end(), nId) == aIds.end())
+            aIds.push_back(nId);
+    }
+    const int32_t nPageWidth = rPrinter.PixelToLogic(rPrinter.GetOutputSizePixel()).Width();
+    // Measured in the font, not counted in characters: a proportional font's wide letters
+    // would otherwise run into the next column. A column wider than the page shrinks the one
+    // font of the printout until it fits.
+    for (int nTry = 0; nTry < 8; ++nTry)
+    {
+        aColumns.clear();
+        int32_t nWidest = 0;
+        for (uint16_t nId : aIds)
+        {
+            int32_t nWidth = rPrinter.GetTextSize(rDocList.GetColumnTitle(nId)).Width();
+            for (long nRow = 0; nRow < rDocList.GetRowCount(); ++nRow)
+                if (const DocInfo* pInfo = rDocList.GetRow(nRow))
+                    nWidth = std::max(nWidth, rPrinter.GetTextSize(rDocList.GetFieldString(*pInfo, nId)).Width());
+            aColumns.push_back({nId, nWidth});
+            nWidest = std::max(nWidest, nWidth);
+        }
+        Font aFont = rPrinter.GetFont();
+        int32_t nHeight = aFont.GetSize().Height();
+        if (nWidest <= nPageWidth || nHeight <= 1 || nPageWidth <= 0)
+            break;
+        aFont.SetSize(Size(aFont.GetSize().Width() * nPageWidth / nWidest,
+                           std::max<int32_t>(1, nHeight * nPageWidth / nWidest)));
+        rPrinter.SetFont(aFont);
+    }
+    // Columns that don't fit beside the others continue on a page of their own, in order.
+    const int32_t nGap = std::max<int32_t>(1, rPrinter.GetTextSize(String(" ")).Width());
+    int32_t nX = 0;
+    uint16_t nBand = 0;
+    for (PrintColumn& rColumn : aColumns)
+    {
+        if (nX > 0 && nX + rColumn.nWidth > nPageWidth)
+        {
+            ++nBand;
+            nX = 0;
+        }
+        rColumn.nBand = nBand;
+        rColumn.nX = nX;
+        nX += rColumn.nWidth + nGap;
+    }
+    nBands = uint16_t(nBand + 1);
+}
+
 bool DocPrintDialog::PrintPage(uint16_t nPage) const
 {
     Printer& rPrinter = *pPrinter;
     rPrinter.SetMapMode(MapMode(MAP_TWIP));
+    if (nPage == 0)
+        return false;
+    if (nPage == 1 || aColumns.empty())
+        LayOut();
     int32_t nPageHeight = rPrinter.PixelToLogic(rPrinter.GetOutputSizePixel()).Height();
-    Size aX = rPrinter.GetTextSize(String("X"));
-    int32_t nLineHeight = aX.Height(), nCharWidth = aX.Width();
+    int32_t nLineHeight = rPrinter.GetTextSize(String("X")).Height();
     // A font without height gives no lines at all: nothing to print.
-    if (nLineHeight <= 0 || nPage == 0)
+    if (nLineHeight <= 0)
         return false;
     long nLines = nPageHeight / nLineHeight;
     if (nLines <= 1)
         return false;
-    long nFirst = long(nPage - 1) * (nLines - 1);
+    // Each group of rows is printed once for every band of columns, the titles on top of each.
+    const uint16_t nBand = uint16_t((nPage - 1) % nBands);
+    long nFirst = long((nPage - 1) / nBands) * (nLines - 1);
     long nEnd = std::min(nFirst + nLines - 1, rDocList.GetRowCount());
     // A page whose first row is the end still prints (the header alone).
     if (nFirst > nEnd)
         return false;
 
-    // Widths in characters by field id. The table keeps widths as its values, so a column
-    // whose id is already there leaves nothing behind.
-    Table aWidths(2, 2);
-    for (uint16_t nPos = 0; nPos < rDocList.ColCount(); ++nPos)
-    {
-        uint16_t nId = rDocList.GetColumnId(nPos);
-        String aTitle = rDocList.GetColumnTitle(nId);
-        uint16_t nEntry = aLbColumns.GetEntryPos(aTitle);
-        if (nEntry != LISTBOX_ENTRY_NOTFOUND && aLbColumns.IsEntryPosSelected(nEntry))
-            aWidths.Insert(nId, reinterpret_cast<void*>(uintptr_t(aTitle.Len())));
-    }
-    for (long nRow = 0; nRow < rDocList.GetRowCount(); ++nRow)
-    {
-        const DocInfo* pInfo = rDocList.GetRow(nRow);
-        if (!pInfo)
-            continue;
-        for (uint32_t i = 0; i < aWidths.Count(); ++i)
-        {
-            uint16_t nLen = rDocList.GetFieldString(*pInfo, uint16_t(aWidths.GetKey(i))).Len();
-            if (nLen > uintptr_t(aWidths.GetObject(i)))
-                aWidths.Replace(aWidths.GetKey(i), reinterpret_cast<void*>(uintptr_t(nLen)));
-        }
-    }
-
     rPrinter.StartPage();
-    Point aPos(0, 0);
-    for (uint32_t i = 0; i < aWidths.Count(); ++i)
-    {
-        rPrinter.DrawText(aPos, rDocList.GetColumnTitle(uint16_t(aWidths.GetKey(i))));
-        aPos.X() += int32_t(uintptr_t(aWidths.GetObject(i))) * nCharWidth;
-    }
-    aPos = Point(0, aPos.Y() + nLineHeight);
-    for (long nRow = nFirst; nRow < nEnd; ++nRow)
-    {
+    for (const PrintColumn& rColumn : aColumns)
+        if (rColumn.nBand == nBand)
+            rPrinter.DrawText(Point(rColumn.nX, 0), rDocList.GetColumnTitle(rColumn.nId));
+    int32_t nY = nLineHeight;
+    for (long nRow = nFirst; nRow < nEnd; ++nRow, nY += nLineHeight)
         if (const DocInfo* pInfo = rDocList.GetRow(nRow))
-            for (uint32_t i = 0; i < aWidths.Count(); ++i)
-            {
-                rPrinter.DrawText(aPos, rDocList.GetFieldString(*pInfo, uint16_t(aWidths.GetKey(i))));
-                aPos.X() += int32_t(uintptr_t(aWidths.GetObject(i))) * nCharWidth;
-            }
-        aPos = Point(0, aPos.Y() + nLineHeight);
-    }
+            for (const PrintColumn& rColumn : aColumns)
+                if (rColumn.nBand == nBand)
+                    rPrinter.DrawText(Point(rColumn.nX, nY), rDocList.GetFieldString(*pInfo, rColumn.nId));
     rPrinter.EndPage();
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <qel/control.hxx>
 #include <qel/dialog.hxx>
@@ -23,7 +24,8 @@ public:
     DocPrintDialog(Window* pParent, DocBrowser& rList);
     ~DocPrintDialog() override;
 
-    // Prints page nPage (from 1); false when there is nothing more to print.
+    // Prints page nPage (from 1); false when there is nothing more to print. Page 1 lays the
+    // table out for the whole job.
     bool PrintPage(uint16_t nPage) const;
 
     MultiListBox& GetColumnBox() { return aLbColumns; }
@@ -38,6 +40,19 @@ private:
     DECLARE_LINK(FontSettingsHdl, PushButton*);
     DECLARE_LINK(OkHdl, OKButton*);
 
+    // A chosen column on paper: as wide as its widest text, at nX of the nBand-th page of each
+    // group of rows.
+    struct PrintColumn
+    {
+        uint16_t nId = 0;
+        int32_t nWidth = 0;
+        int32_t nX = 0;
+        uint16_t nBand = 0;
+    };
+    // The columns' widths and places on paper, in the printer's font (shrunk when a column is
+    // wider than the page).
+    void LayOut() const;
+
     DocBrowser& rDocList;
     MultiListBox aLbColumns;
     OKButton aBtnOK;
@@ -45,6 +60,8 @@ private:
     PushButton aBtnPrinter;
     PushButton aBtnFont;
     std::unique_ptr<Printer> pPrinter;
+    mutable std::vector<PrintColumn> aColumns;
+    mutable uint16_t nBands = 1;
 };
 
 // Shows that the printer is at work; ends when the printer has no job running any more (it

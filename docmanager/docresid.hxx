@@ -50,6 +50,7 @@ constexpr uint16_t STR_DOC_SAVE2 = 15637;
 constexpr uint16_t STR_DOC_OPEN = 15638;
 constexpr uint16_t STR_DOC_SELECT = 15639;
 constexpr uint16_t STR_DOC_PRINTJOB = 15643;
+constexpr uint16_t STR_DOC_STATUS_UNREAD = 15644;
 
 // The application's busy pointer on or off (calls nest); nothing without an application.
 void DocBusy(bool bOn);

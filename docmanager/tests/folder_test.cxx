@@ -3,11 +3,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include <tulk/stream.hxx>
 
@@ -143,7 +146,9 @@ public:
             Age(std::string("docs/") + p, -100);
         }
     }
-    void InfoFile(const std::string& rBytes, int nAge = -10)
+    // Setting a document's times moves its change time to now: an information file written
+    // after it lies ahead of now, and a document changed since then further ahead.
+    void InfoFile(const std::string& rBytes, int nAge = 5)
     {
         WriteFile("docs/.dmginfo", rBytes);
         Age("docs/.dmginfo", nAge);
@@ -188,7 +193,7 @@ TEST_F(FolderTest, Situations)
          [&](FolderTest& r) {
              r.Documents({"a.txt", "b.txt"});
              r.InfoFile(Header() + aA + Hosted("b.txt").Bytes().replace(32, 5, "stale"));
-             r.Age("docs/b.txt", 0);
+             r.Age("docs/b.txt", 10);
          },
          "b.txt,", "a.txt,b.txt,", [&] { return Header() + aA + aB; }},
         {"good file, a file new to it",
@@ -198,7 +203,7 @@ TEST_F(FolderTest, Situations)
          [&](FolderTest& r) {
              r.Documents({"a.txt", "d.txt"});
              r.InfoFile(Header() + aA + Hosted("gone.txt").Bytes() + aB);
-             r.Age("docs/a.txt", 0);
+             r.Age("docs/a.txt", 10);
          },
          "a.txt,d.txt,", "a.txt,d.txt,", [&] { return Header() + aA + aD; }},
         {"magic not ZRKB",
@@ -207,9 +212,9 @@ TEST_F(FolderTest, Situations)
         {"version not 255",
          [&](FolderTest& r) { r.Documents({"a.txt", "b.txt"}); r.InfoFile(Header(254) + aA); },
          "a.txt,b.txt,", "a.txt,b.txt,", [&] { return Header() + aA + aB; }},
-        {"header shorter than 7 bytes",
+        {"our header cut shorter than 7 bytes",
          [](FolderTest& r) { r.Documents({"a.txt", "b.txt"}); r.InfoFile(std::string("ZRKB\0", 5)); },
-         "", "", [] { return std::string(); }},
+         "a.txt,b.txt,", "a.txt,b.txt,", [&] { return Header() + aA + aB; }},
         {"partial record at the end",
          [&](FolderTest& r) { r.Documents({"a.txt"}); r.InfoFile(Header() + aA + aB.substr(0, 100)); },
          "", "a.txt,", [&] { return Header() + aA + aB.substr(0, 100); }, true},
@@ -246,7 +251,7 @@ TEST_F(FolderTest, ChangedDocumentIsRewrittenInPlace)
 {
     Documents({"a.txt", "b.txt", "e.txt"});
     InfoFile(Header() + Hosted("a.txt").Bytes() + Hosted("b.txt").Bytes() + Hosted("e.txt").Bytes());
-    Age("docs/b.txt", 0);
+    Age("docs/b.txt", 10);
     Mgr().aInfos["b.txt"].aTitle = String("New title");
     Collect();
     RecordBytes aB = Hosted("b.txt");
@@ -254,7 +259,8 @@ TEST_F(FolderTest, ChangedDocumentIsRewrittenInPlace)
     EXPECT_EQ(Info(), Header() + Hosted("a.txt").Bytes() + aB.Bytes() + Hosted("e.txt").Bytes());
     EXPECT_EQ(Mgr().GetBrowser().GetRow(1)->aTitle, "New title");
 
-    // Written after the documents: the next pass reuses every record.
+    // Once the file is younger than every document, the next pass reuses every record.
+    Age("docs/.dmginfo", 20);
     EXPECT_EQ(Collect(), "a.txt,b.txt,e.txt,");
     EXPECT_EQ(Asked(), "");
 }
@@ -426,6 +432,80 @@ TEST_F(FolderTest, OnlyOurInformationFileIsDeleted)
     }
 }
 
+// A file of that name that isn't ours, also one too short to hold a header, is never used nor
+// changed: the documents come from the host on every pass.
+TEST_F(FolderTest, SomeoneElsesInformationFileIsLeftAlone)
+{
+    for (const std::string& rBytes : {std::string(), std::string("ZRK"), std::string("ZRKX\0\xff", 6),
+                                      std::string("my own notes, longer than a header")})
+    {
+        SCOPED_TRACE(testing::PrintToString(rBytes));
+        pMgr.reset();
+        fs::remove_all(Path("docs"));
+        fs::create_directories(Path("docs"));
+        Documents({"a.txt", "b.txt"});
+        InfoFile(rBytes);
+        int64_t nBefore = InfoMTime();
+        for (int nPass = 0; nPass < 2; nPass++)
+        {
+            EXPECT_EQ(Collect(), "a.txt,b.txt,");
+            EXPECT_EQ(Asked(), "a.txt,b.txt,");
+        }
+        EXPECT_EQ(Info(), rBytes);
+        EXPECT_EQ(InfoMTime(), nBefore);
+    }
+}
+
+// Editing a document's attributes moves its change time only; its record must not be reused.
+TEST_F(FolderTest, ChangedAttributesAreReadAgain)
+{
+    Documents({"a.txt", "b.txt"});
+    EXPECT_EQ(Collect(), "a.txt,b.txt,");
+    EXPECT_EQ(Mgr().GetBrowser().GetRow(0)->aTitle, "T:a.txt");
+
+    Mgr().aInfos["a.txt"].aTitle = String("Edited");
+    // What setfattr does to the times: the change time moves, the modification time stays.
+    // File times tick coarser than the clock: the change falls between two ticks of the
+    // information file's writes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const char aValue[] = "Edited";
+    ASSERT_EQ(setxattr(Path("docs/a.txt").c_str(), "user.test", aValue, sizeof(aValue) - 1, 0), 0)
+        << "extended attributes are needed on " << Dir();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Collect(), "a.txt,b.txt,");
+    EXPECT_EQ(Asked(), "a.txt,");
+    EXPECT_EQ(Mgr().GetBrowser().GetRow(0)->aTitle, "Edited");
+    EXPECT_EQ(Info().size(), Header().size() + 2 * 728) << "the record is refreshed in place";
+
+    // The refreshed record is younger than the change: the next pass asks for nothing.
+    EXPECT_EQ(Collect(), "a.txt,b.txt,");
+    EXPECT_EQ(Asked(), "");
+    EXPECT_EQ(Mgr().GetBrowser().GetRow(0)->aTitle, "Edited");
+}
+
+// More documents than a 16-bit count holds: all are listed, and all come from their records
+// on the next pass.
+TEST_F(FolderTest, FolderOfMoreThan65535Documents)
+{
+    const int nDocs = 70000;
+    for (int i = 0; i < nDocs; i++)
+    {
+        char aName[16];
+        snprintf(aName, sizeof(aName), "d%05d", i);
+        int nFd = ::open(Path(std::string("docs/") + aName).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(nFd, 0);
+        ::close(nFd);
+    }
+    Collect();
+    EXPECT_EQ(Mgr().GetBrowser().GetRowCount(), nDocs);
+    EXPECT_EQ(Mgr().aAsked.size(), size_t(nDocs));
+    EXPECT_EQ(Info().size(), Header().size() + size_t(nDocs) * 728);
+    Collect();
+    EXPECT_EQ(Mgr().GetBrowser().GetRowCount(), nDocs);
+    EXPECT_TRUE(Mgr().aAsked.empty());
+    EXPECT_EQ(std::string(Mgr().GetStatusText().GetStr()).rfind("70000 ", 0), 0u) << Mgr().GetStatusText().GetStr();
+}
+
 TEST_F(FolderTest, FolderThatCannotBeEnteredIsSkipped)
 {
     Documents({"a.txt"});
@@ -434,6 +514,7 @@ TEST_F(FolderTest, FolderThatCannotBeEnteredIsSkipped)
     Mgr().aAsked.clear();
     Mgr().GetBrowser().ReadWriteDocInfos(DirEntry(String(Path("no-such-folder").c_str())), 0);
     EXPECT_EQ(Asked(), "") << "the working folder must not be read in its place";
+    EXPECT_EQ(Mgr().GetBrowser().GetUnreadFolders(), std::vector<String>{String(Path("no-such-folder").c_str())});
     EXPECT_EQ(Info(), Header() + Hosted("a.txt").Bytes());
     EXPECT_EQ(fs::current_path(), fs::path(Path("docs")));
 }

@@ -204,28 +204,95 @@ TEST_F(PrintTest, AnEmptyListPrintsTheHeaderAlone)
     ASSERT_EQ(OutFiles().size(), 1u);
     std::vector<PageLines> aPages = ReadPdf(Out() + "/" + OutFiles()[0]);
     ASSERT_EQ(aPages.size(), 1u);
-    // Title-wide columns: "Name" is about as wide as four X and meets "Size".
+    // Title-wide columns, a blank apart.
     ASSERT_EQ(aPages[0].size(), 1u);
-    std::string aHeader;
-    for (const std::string& r : aPages[0][0])
-        aHeader += r;
-    EXPECT_EQ(aHeader, "NameSize");
+    EXPECT_EQ(aPages[0][0], (std::vector<std::string>{"Name", "Size"}));
 }
 
-TEST_F(PrintTest, APageShorterThanTwoLinesPrintsNothingButStillShowsProgress)
+// A table wider than the page: the columns that don't fit continue on a page of their own,
+// with the titles on top, and a column wider than the page shrinks the font until it fits.
+// Every chosen column is printed whole, and no two columns touch.
+TEST_F(PrintTest, WideTableKeepsEveryColumnWholeAndApart)
 {
-    Print(MakeList(3), 900);
-    EXPECT_TRUE(OutFiles().empty());
-    EXPECT_EQ(nProgress, 1);
-    EXPECT_EQ(DialogScript::GetMessBoxTexts().size(), nMessagesBefore);
+    fs::create_directories(Path("docs"));
+    pMgr = std::make_unique<TestManager>(pConfig.get(), String(Path("docs").c_str()));
+    const std::string aComment = std::string(150, 'c');
+    for (const char* pName : {"a.txt", "b.txt"})
+    {
+        WriteFile(std::string("docs/") + pName, "x");
+        DocInfo& rInfo = pMgr->aInfos[pName];
+        rInfo.aTitle = String((std::string(40, 't') + pName).c_str());
+        rInfo.aComment = String(aComment.c_str());
+        rInfo.aCreatedDate = Date(20130104);
+        rInfo.aCreatedTime = Time(13352300);
+    }
+    pMgr->Init();
+    DocBrowser& rList = pMgr->GetBrowser();
+    DialogScript::OnDialogOf<DocPrintDialog>([&](DocPrintDialog& r) {
+        Prepare(r, 12);
+        for (uint16_t n = 0; n < r.GetColumnBox().GetEntryCount(); ++n)
+            r.GetColumnBox().SelectEntryPos(n);
+        r.GetOKButton().Click();
+    });
+    rList.PrintList();
+    ASSERT_EQ(OutFiles().size(), 1u);
+    std::vector<PageLines> aPages = ReadPdf(Out() + "/" + OutFiles()[0]);
+    ASSERT_GT(aPages.size(), 1u);
+
+    // The header words of all pages are the titles' words, each title once: a title cut at
+    // the edge or run into its neighbour would show as another word.
+    std::vector<std::string> aHeaderWords, aTitleWords;
+    for (const PageLines& rPage : aPages)
+    {
+        ASSERT_EQ(rPage.size(), 3u) << "the titles and the two rows on every page";
+        aHeaderWords.insert(aHeaderWords.end(), rPage[0].begin(), rPage[0].end());
+    }
+    for (uint16_t nPos = 0; nPos < rList.ColCount(); ++nPos)
+        for (const std::string& w : Split(rList.GetColumnTitle(rList.GetColumnId(nPos)).GetStr(), ' '))
+            aTitleWords.push_back(w);
+    std::sort(aHeaderWords.begin(), aHeaderWords.end());
+    std::sort(aTitleWords.begin(), aTitleWords.end());
+    EXPECT_EQ(aHeaderWords, aTitleWords);
+
+    // The rows: the long comment whole, the date apart from the time.
+    std::vector<std::string> aRowWords;
+    for (const PageLines& rPage : aPages)
+        aRowWords.insert(aRowWords.end(), rPage[1].begin(), rPage[1].end());
+    for (const std::string& rWord : {aComment, std::string(40, 't') + "a.txt",
+                                     std::string(rList.GetFieldString(*rList.GetRow(0), 5).GetStr()),
+                                     std::string(rList.GetFieldString(*rList.GetRow(0), 6).GetStr())})
+        EXPECT_NE(std::find(aRowWords.begin(), aRowWords.end(), rWord), aRowWords.end())
+            << rWord << " in " << testing::PrintToString(aRowWords);
 }
 
-TEST_F(PrintTest, NoPrinterPrintsNothingAndShowsNoProgress)
+// A font so big that a page would hold less than two lines is also too wide for the page: it
+// is shrunk until the widest column fits, and the list is printed.
+TEST_F(PrintTest, AFontTooBigForThePageIsShrunkToFit)
+{
+    DocBrowser& rList = MakeList(3);
+    Print(rList, 900);
+    EXPECT_EQ(nProgress, 1);
+    ASSERT_EQ(OutFiles().size(), 1u);
+    // The name column just fits: the size column follows on a page of its own.
+    std::vector<PageLines> aPages = ReadPdf(Out() + "/" + OutFiles()[0]);
+    ASSERT_EQ(aPages.size(), 2u);
+    ASSERT_EQ(aPages[0].size(), 4u);
+    ASSERT_EQ(aPages[1].size(), 4u);
+    EXPECT_EQ(aPages[0][0], std::vector<std::string>{"Name"});
+    EXPECT_EQ(aPages[0][3], std::vector<std::string>{rList.GetFieldString(*rList.GetRow(2), 1).GetStr()});
+    EXPECT_EQ(aPages[1][0], std::vector<std::string>{"Size"});
+    EXPECT_EQ(aPages[1][3], std::vector<std::string>{"1"});
+}
+
+TEST_F(PrintTest, NoPrinterPrintsNothingAndSaysSo)
 {
     setenv("QEL_PRINTER", "none", 1);
     Print(MakeList(3), 12);
     EXPECT_TRUE(OutFiles().empty());
     EXPECT_EQ(nProgress, 0);
+    ASSERT_EQ(DialogScript::GetMessBoxTexts().size(), nMessagesBefore + 1);
+    EXPECT_NE(DialogScript::GetMessBoxTexts().back().find("no printer"), std::string::npos)
+        << DialogScript::GetMessBoxTexts().back();
 }
 
 TEST_F(PrintTest, AFailedStartStopsWithAMessage)
@@ -235,6 +302,16 @@ TEST_F(PrintTest, AFailedStartStopsWithAMessage)
     EXPECT_EQ(nProgress, 0);
     ASSERT_EQ(DialogScript::GetMessBoxTexts().size(), nMessagesBefore + 1);
     EXPECT_NE(DialogScript::GetMessBoxTexts().back().find("missing"), std::string::npos);
+}
+
+TEST_F(PrintTest, APrinterThatFailsSaysSo)
+{
+    setenv("QEL_PRINT_COMMAND", Path("no-such-program").c_str(), 1);
+    Print(MakeList(3), 12);
+    EXPECT_EQ(nProgress, 0);
+    ASSERT_EQ(DialogScript::GetMessBoxTexts().size(), nMessagesBefore + 1);
+    EXPECT_NE(DialogScript::GetMessBoxTexts().back().find("no-such-program"), std::string::npos)
+        << DialogScript::GetMessBoxTexts().back();
 }
 
 TEST_F(PrintTest, ColumnChoiceEnablesOK)

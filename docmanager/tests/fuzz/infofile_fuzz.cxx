@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -89,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     static Fixture aFixture;
     const std::string aInfo = aFixture.aFolder + "/.dmginfo";
     FuzzWriteFile(aInfo, pData, nSize);
-    SetTime(aInfo, 1000000100);
+    // Setting the documents' times moved their change times to the fixture's start: the file
+    // lies ahead of both times, so its records count as current.
+    SetTime(aInfo, time(nullptr) + 100);
     aFixture.pMgr->CollectFiles();
     // Whatever was read, every row is a document of the folder.
     DocBrowser& rList = aFixture.pMgr->GetBrowser();

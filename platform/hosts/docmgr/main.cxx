@@ -47,29 +47,75 @@ int Fail(const std::string& rReason)
 const char* const USAGE = "usage: docmgr --list [--config FILE] [--info-file NAME] FOLDER... | "
                           "docmgr [--open] [--config FILE] [--info-file NAME] [--command N] [--export] FOLDER...";
 
-// The folders as one list of absolute paths for the manager's default paths.
+// The folders as one list of absolute paths for the manager's default paths; a folder ending
+// in "/**" is searched with its subfolders. The list is refused whole rather than cut.
 bool JoinFolders(const std::vector<std::string>& rFolders, String& rPaths, std::string& rReason)
 {
-    for (const std::string& rFolder : rFolders)
+    const std::string aMarker = String(DocMgrResId(STR_DOC_SUBMARKER)).GetStr();
+    std::string aJoined;
+    for (const std::string& rArg : rFolders)
     {
-        if (rFolder.find(';') != std::string::npos)
+        if (rArg.find(';') != std::string::npos)
         {
-            rReason = "a folder name holding ';' cannot be searched: " + rFolder;
+            rReason = "a folder name holding ';' cannot be searched: " + rArg;
             return false;
         }
-        DirEntry aFolder(String(rFolder.c_str()));
+        std::string aName = rArg;
+        bool bSub = !aMarker.empty() && aName.size() >= aMarker.size() &&
+                    aName.compare(aName.size() - aMarker.size(), aMarker.size(), aMarker) == 0;
+        if (bSub)
+        {
+            aName.erase(aName.size() - aMarker.size());
+            if (aName.empty())
+                aName.push_back('/');
+        }
+        if (aName.size() > STRING_MAXLEN)
+        {
+            rReason = "folder name too long: " + rArg.substr(0, 64) + "...";
+            return false;
+        }
+        DirEntry aFolder(String(aName.c_str()));
         if (!aFolder.IsAbs())
             aFolder.ToAbs();
         if (!FileStat(aFolder).IsKind(FSYS_KIND_DIR))
         {
-            rReason = "not a folder: " + rFolder;
+            rReason = "not a folder: " + rArg;
             return false;
         }
-        if (rPaths.Len())
-            rPaths += ';';
-        rPaths += aFolder.GetFull();
+        if (!aJoined.empty())
+            aJoined += ';';
+        aJoined += aFolder.GetFull().GetStr();
+        if (bSub)
+            aJoined += aMarker;
+        if (aJoined.size() > STRING_MAXLEN)
+        {
+            rReason = "the folders named are too long together (at most " + std::to_string(STRING_MAXLEN) +
+                      " characters of absolute paths); name fewer";
+            return false;
+        }
     }
+    rPaths = String(aJoined.c_str());
     return true;
+}
+
+// One line per document whatever a name or a field holds: tab, newline, carriage return and
+// backslash are written as \t, \n, \r and \\.
+std::string Escaped(const String& rText)
+{
+    std::string aOut;
+    for (uint16_t i = 0; i < rText.Len(); i++)
+    {
+        char c = rText.GetChar(i);
+        switch (c)
+        {
+        case '\t': aOut += "\\t"; break;
+        case '\n': aOut += "\\n"; break;
+        case '\r': aOut += "\\r"; break;
+        case '\\': aOut += "\\\\"; break;
+        default: aOut += c; break;
+        }
+    }
+    return aOut;
 }
 
 int List(DocManager& rMgr)
@@ -78,13 +124,24 @@ int List(DocManager& rMgr)
     DocBrowser& rList = rMgr.GetBrowser();
     for (long nRow = 0; nRow < rList.GetRowCount(); nRow++)
     {
-        std::string aLine = rList.GetRow(nRow)->aEntry.GetFull().GetStr();
+        std::string aLine = Escaped(rList.GetRow(nRow)->aEntry.GetFull());
         for (uint16_t nPos = 0; nPos < rList.ColCount(); nPos++)
-            aLine += std::string("\t") + rList.GetColumnText(nRow, rList.GetColumnId(nPos)).GetStr();
+        {
+            aLine += '\t';
+            aLine += Escaped(rList.GetColumnText(nRow, rList.GetColumnId(nPos)));
+        }
         std::printf("%s\n", aLine.c_str());
     }
-    std::printf("%s\n", rMgr.GetStatusText().GetStr());
-    return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the list");
+    std::printf("%s\n", Escaped(rMgr.GetStatusText()).c_str());
+    if (std::fflush(stdout) != 0)
+        return Fail("cannot write the list");
+    for (const String& rFolder : rList.GetUnreadFolders())
+    {
+        std::string aReason("cannot read the folder ");
+        aReason += Escaped(rFolder);
+        Fail(aReason);
+    }
+    return rList.GetReadFolderCount() == 0 && !rList.GetUnreadFolders().empty() ? 1 : 0;
 }
 
 // The manager in a window; then its result, the selected documents and, on request, the
@@ -126,19 +183,22 @@ int main(int argc, char** argv)
             aOptions.bOpen = true;
         else if (aArg == "--export")
             aOptions.bExport = true;
-        else if (aArg == "--command" && i + 1 < argc)
+        else if (aArg == "--command" || aArg == "--config" || aArg == "--info-file")
         {
-            aOptions.nCommand = std::atoi(argv[++i]);
-            if (aOptions.nCommand < 20 || aOptions.nCommand > 25)
-                return Fail(std::string("--command takes a command from 20 to 25, not ") + argv[i]);
-        }
-        else if ((aArg == "--config" || aArg == "--info-file") && i + 1 < argc)
-        {
-            if (aArg == "--config")
-                aOptions.aConfig = argv[++i];
+            if (i + 1 >= argc)
+                return Fail(aArg + " needs a value; " + USAGE);
+            std::string aValue = argv[++i];
+            if (aArg == "--command")
+            {
+                aOptions.nCommand = std::atoi(aValue.c_str());
+                if (aOptions.nCommand < 20 || aOptions.nCommand > 25)
+                    return Fail("--command takes a command from 20 to 25, not " + aValue);
+            }
+            else if (aArg == "--config")
+                aOptions.aConfig = aValue;
             else
             {
-                aOptions.aInfoFile = argv[++i];
+                aOptions.aInfoFile = aValue;
                 aOptions.bInfoFile = true;
             }
         }
@@ -149,11 +209,6 @@ int main(int argc, char** argv)
     }
     if (aOptions.aFolders.empty())
         return Fail(std::string("no folder given; ") + USAGE);
-
-    String aPaths;
-    std::string aReason;
-    if (!JoinFolders(aOptions.aFolders, aPaths, aReason))
-        return Fail(aReason);
 
     HeadlessBackend aHeadless;
     if (aOptions.bList)
@@ -173,6 +228,10 @@ int main(int argc, char** argv)
     DocManagerDll aDll;
     if (!*aApp.GetAppData(DOCMGR_APPDATA_SLOT))
         return Fail("the resource file mib312.res was not found");
+    String aPaths;
+    std::string aReason;
+    if (!JoinFolders(aOptions.aFolders, aPaths, aReason))
+        return Fail(aReason);
 
     std::unique_ptr<Config> pConfig;
     std::unique_ptr<DocManager> pMgr;
@@ -184,7 +243,8 @@ int main(int argc, char** argv)
     else
         pMgr = std::make_unique<DocMgrHost>(aPaths, aOptions.bOpen);
     if (aOptions.bInfoFile && !pMgr->SetDirFileName(String(aOptions.aInfoFile.c_str())))
-        return Fail("the information file name must be a plain file name: " + aOptions.aInfoFile);
+        return Fail("the information file name must be a plain file name of at most 255 bytes: " +
+                    aOptions.aInfoFile.substr(0, 300));
     int nResult = aOptions.bList ? List(*pMgr) : Run(*pMgr, aOptions);
     pMgr.reset();
     if (pConfig && !pConfig->Flush())

@@ -536,4 +536,34 @@ TEST_F(DocMgrWindowX11Test, ListPrintedToAPdfFile)
     for (const char* p : {"Name", "a.txt", "b.txt", "c.txt"})
         EXPECT_NE(aText.find(p), std::string::npos) << p << " not printed in:\n" << aText;
 }
+
+// Automatic widths of the date, time and size columns hold their widest text and a gap, in
+// the fonts of the real display; sizes stand right-aligned, apart from the next column.
+TEST_F(DocMgrWindowX11Test, DateTimeAndSizeColumnsFitTheirTexts)
+{
+    std::ofstream(aDir + "/docs/big.bin") << std::string(1234567, 'x');
+    std::ofstream(Config()) << "[GENERAL]\nACTUALGROUP=1\nVIEWMODE=MULTI\n[GROUPS]\n0=G\n"
+                               "[0]\nGROUPNAME=G\nSECTION=S\nFILTERFILES=*\nFILTERFIELD0=65535\n"
+                               "SORTCOLUMNID=65535\nSORTORDER=UP\nCOLUMNID0=1\nCOLUMNID1=5\nCOLUMNID2=6\n"
+                               "COLUMNID3=2\nCOLUMNID4=3\nCOLUMNWIDTH0=65535\nCOLUMNWIDTH1=65535\n"
+                               "COLUMNWIDTH2=65535\nCOLUMNWIDTH3=65535\nCOLUMNWIDTH4=65535\nFROZENCOLUMNS=1\n";
+    std::vector<std::string> aTooNarrow;
+    Run({
+        ManagerShown(),
+        {"measure the columns", [&] {
+             DocBrowser& rList = List();
+             int32_t nGap = rList.GetTextSize(String("X"), 0, 0xFFFF).Width();
+             for (uint16_t nField : {uint16_t(5), uint16_t(6), uint16_t(2)})
+                 for (long nRow = 0; nRow < rList.GetRowCount(); ++nRow)
+                 {
+                     String aText = rList.GetFieldString(*rList.GetRow(nRow), nField);
+                     if (rList.GetTextSize(aText, 0, 0xFFFF).Width() + nGap > int32_t(rList.GetColumnWidth(nField)))
+                         aTooNarrow.push_back(std::to_string(nField) + ": " + aText.GetStr());
+                 }
+             return true;
+         }},
+        ClickClose(),
+    });
+    EXPECT_TRUE(aTooNarrow.empty()) << testing::PrintToString(aTooNarrow);
+}
 }
