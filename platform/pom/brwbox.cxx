@@ -640,9 +640,22 @@ void BrowseBox::PaintStrip(Window& rStrip)
 void BrowseBox::ScrollByStrip(const Window& rStrip, int64_t nPos)
 {
     if (&rStrip == pStrip.get())
+    {
         SetTopRow(long(nPos));
-    else
-        ScrollColumns(int32_t(ColumnAtScrollOffset(nPos)) - int32_t(nFirstScrollCol));
+        return;
+    }
+    ScrollBarGeometry aBar = GetScrollBar(rStrip);
+    uint16_t nColumn = ColumnAtScrollOffset(nPos);
+    if (nPos >= aBar.GetMaxPos())
+    {
+        // At the end the last column shows whole: the first column from which the rest fits.
+        uint16_t nCount = GetScrollingColumnCount();
+        int64_t nTotal = ScrolledColumnsWidth(nCount);
+        nColumn = 0;
+        while (nColumn + 1 < nCount && nTotal - ScrolledColumnsWidth(nColumn) > nTotal - aBar.GetMaxPos())
+            ++nColumn;
+    }
+    ScrollColumns(int32_t(nColumn) - int32_t(nFirstScrollCol));
 }
 
 void BrowseBox::StripMouseButtonDown(Window& rStrip, const MouseEvent& rEvent)
