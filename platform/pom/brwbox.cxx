@@ -719,12 +719,20 @@ bool BrowseBox::Wheel(const WheelEvent& rEvent)
 
 void BrowseBox::Paint(const Rectangle&)
 {
-    if (!(GetStyle() & WB_BORDER))
-        return;
-    Size aSize = GetOutputSizePixel();
-    SetPen(Pen(Color(COL_BORDER)));
-    SetFillInBrush(Brush(Color(COL_WINDOW)));
-    DrawRect(Rectangle(Point(0, 0), aSize));
+    if (GetStyle() & WB_BORDER)
+    {
+        SetPen(Pen(Color(COL_BORDER)));
+        SetFillInBrush(Brush(Color(COL_WINDOW)));
+        DrawRect(Rectangle(Point(0, 0), GetOutputSizePixel()));
+    }
+    if (pStrip->IsVisible() && pHorzStrip->IsVisible())
+    {
+        // The corner where the two strips meet.
+        SetPen(Pen(Color(COL_DIALOG), 0, PEN_NULL));
+        SetFillInBrush(Brush(Color(COL_DIALOG)));
+        DrawRect(Rectangle(Point(pStrip->GetPosPixel().X(), pHorzStrip->GetPosPixel().Y()),
+                           Size(pStrip->GetOutputSizePixel().Width(), pHorzStrip->GetOutputSizePixel().Height())));
+    }
 }
 
 void BrowseBox::PaintHeader(Window& rHeader)
