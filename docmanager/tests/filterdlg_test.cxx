@@ -201,9 +201,9 @@ TEST_F(FilterDialogTest, OKWritesWhatTheUserChose)
     EXPECT_EQ(w.nFilterField[2], 1);
 }
 
-// The field, condition and link lists are one-line drop-down boxes: the arrow keys there
-// choose (they used to scroll a one-line list without selecting, so the box showed one field
-// while OK stored another).
+// The field, condition and link lists are one-line drop-down boxes, whose keys choose: a
+// one-line plain list's strip arrows scroll without selecting, so such a box could show one
+// field while OK stored another.
 TEST_F(FilterDialogTest, TheDropDownBoxesShowWhatOKStores)
 {
     EXPECT_EQ(Run([&](DocFilterDialog& d) {
