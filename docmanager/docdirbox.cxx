@@ -231,6 +231,39 @@ void DocDirBox::SelectDir(const String& rPath)
     }
 }
 
+char DocDirBox::GetMarker(uint16_t nPos) const
+{
+    if (nPos == 0 || nPos >= GetEntryCount())
+        return 0;
+    return StripBlanks(GetEntry(nPos)).GetChar(0);
+}
+
+void DocDirBox::KeyInput(const KeyEvent& rEvent)
+{
+    const KeyCode& rKey = rEvent.GetKeyCode();
+    const char cChar = rEvent.GetCharCode();
+    const bool bPlain = !rKey.GetModifier();
+    const uint16_t nPos = GetSelectEntryPos();
+    if ((bPlain && rKey.GetCode() == KEY_RIGHT) || cChar == '+')
+    {
+        if (GetMarker(nPos) == '-')
+            ToggleDir(nPos);
+        return;
+    }
+    if ((bPlain && rKey.GetCode() == KEY_LEFT) || cChar == '-')
+    {
+        if (GetMarker(nPos) == '+')
+            ToggleDir(nPos);
+        return;
+    }
+    if (bPlain && rKey.GetCode() == KEY_RETURN)
+    {
+        DoubleClick();
+        return;
+    }
+    ListBox::KeyInput(rEvent);
+}
+
 void DocDirBox::DoubleClick()
 {
     uint16_t nPos = GetSelectEntryPos();

@@ -30,11 +30,16 @@ public:
     void SelectDir(const String& rPath);
 
     void DoubleClick() override;
+    // Right or "+" opens the selected folder, Left or "-" closes it, Return is a double click;
+    // the other keys move through the lines as in any list.
+    void KeyInput(const KeyEvent& rEvent) override;
 
 private:
     void OpenDir(uint16_t nPos, uint16_t nIndent);
     void CloseDir(uint16_t nPos, uint16_t nIndent);
     void SetMarker(uint16_t nPos, uint16_t nIndent, char cMarker);
+    // The marker of a folder line ("-" closed, "+" open); 0 for the root and past the end.
+    char GetMarker(uint16_t nPos) const;
     // The sub-folder line under nParent (0 for the root) whose name equals rName, exactly
     // first, else ignoring case; LISTBOX_ENTRY_NOTFOUND when there is none.
     uint16_t FindChild(uint16_t nParent, const String& rName) const;

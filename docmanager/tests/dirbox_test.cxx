@@ -127,6 +127,70 @@ TEST_F(DirBoxTest, OpensAndClosesOneLevelInCaseInsensitiveOrder)
     EXPECT_EQ(Selected(), Dir());
 }
 
+struct DoubleClicks
+{
+    DECLARE_LINK(Count, ListBox*);
+    int n = 0;
+};
+
+IMPLEMENT_LINK(DoubleClicks, Count, ListBox*, )
+{
+    ++n;
+    return 0;
+}
+
+// The keyboard opens and closes the selected folder as a double click does.
+TEST_F(DirBoxTest, KeysOpenAndCloseTheSelectedFolder)
+{
+    MakeDirs({"a/sub", "b"});
+    pBox->SelectDir(String(Dir().c_str()));
+    ASSERT_EQ(Selected(), Dir());
+    DoubleClicks aDoubleClicks;
+    pBox->SetDoubleClickHdl(LINK(&aDoubleClicks, DoubleClicks, Count));
+    auto Press = [this](uint16_t nCode, char c = 0, uint16_t nModifier = 0) {
+        pBox->KeyInput(KeyEvent(c, KeyCode(nCode, nModifier)));
+    };
+    auto Marker = [this] { return LinesFromTestFolder().at(0).substr(0, 1); };
+    struct Case
+    {
+        const char* pKey;
+        uint16_t nCode;
+        char c;
+        uint16_t nModifier;
+        const char* pMarker;   // after the key
+        size_t nLines;
+    } aCases[] = {
+        {"Right", KEY_RIGHT, 0, 0, "+", 3},
+        {"Right on an open folder", KEY_RIGHT, 0, 0, "+", 3},
+        {"Left", KEY_LEFT, 0, 0, "-", 1},
+        {"Left on a closed folder", KEY_LEFT, 0, 0, "-", 1},
+        {"+ (Shift on most keyboards)", 0, '+', KEY_SHIFT, "+", 3},
+        {"-", 0, '-', 0, "-", 1},
+        {"Return", KEY_RETURN, '\r', 0, "+", 3},
+        {"Return again", KEY_RETURN, '\r', 0, "-", 1},
+    };
+    for (const Case& c : aCases)
+    {
+        Press(c.nCode, c.c, c.nModifier);
+        EXPECT_EQ(Marker(), c.pMarker) << c.pKey;
+        EXPECT_EQ(LinesFromTestFolder().size(), c.nLines) << c.pKey;
+        EXPECT_EQ(Selected(), Dir()) << c.pKey;
+    }
+    EXPECT_EQ(aDoubleClicks.n, 2) << "Return is a double click";
+
+    // Down still moves through the lines; the root stays open whatever is pressed.
+    Press(KEY_RIGHT);
+    Press(KEY_DOWN);
+    EXPECT_EQ(Selected(), Path("a"));
+    pBox->SelectEntryPos(0);
+    uint16_t nCount = pBox->GetEntryCount();
+    Press(KEY_LEFT);
+    Press(0, '-');
+    Press(KEY_RETURN, '\r');
+    EXPECT_EQ(pBox->GetEntryCount(), nCount);
+    EXPECT_EQ(pBox->GetSelectEntryPos(), 0);
+}
+
 TEST_F(DirBoxTest, EmptyOrVanishedFolderOpensWithNothingUnderIt)
 {
     MakeDirs({"empty", "gone"});

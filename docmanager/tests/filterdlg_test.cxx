@@ -201,6 +201,44 @@ TEST_F(FilterDialogTest, OKWritesWhatTheUserChose)
     EXPECT_EQ(w.nFilterField[2], 1);
 }
 
+// The field, condition and link lists are one-line drop-down boxes, whose keys choose: a
+// one-line plain list's strip arrows scroll without selecting, so such a box could show one
+// field while OK stored another.
+TEST_F(FilterDialogTest, TheDropDownBoxesShowWhatOKStores)
+{
+    EXPECT_EQ(Run([&](DocFilterDialog& d) {
+                  for (uint16_t n = 0; n < 3; ++n)
+                  {
+                      const DocFilterDialog::Row& r = d.GetRow(n);
+                      for (ListBox* p : {r.pField, r.pCondition, r.pLink})
+                          if (p)
+                          {
+                              EXPECT_TRUE(p->IsDropDown()) << "row " << n;
+                          }
+                  }
+                  auto Press = [](ListBox* p, uint16_t nCode) { p->KeyInput(KeyEvent(0, KeyCode(nCode))); };
+                  ListBox* pField = d.GetRow(0).pField;
+                  EXPECT_EQ(EnabledRows(d), "");
+                  Press(pField, KEY_DOWN);              // (none) -> Name: the row comes on
+                  EXPECT_EQ(EnabledRows(d), "0");
+                  Press(pField, KEY_DOWN);
+                  Press(pField, KEY_DOWN);
+                  Press(pField, KEY_DOWN);
+                  EXPECT_EQ(pField->GetSelectEntry(), "Topic");
+                  Press(d.GetRow(0).pCondition, KEY_END);   // the pattern "~"
+                  Press(d.GetRow(0).pLink, KEY_DOWN);       // and: row 1 comes on
+                  EXPECT_EQ(EnabledRows(d), "01");
+                  Press(d.GetRow(1).pField, KEY_DOWN);      // Name -> Size
+                  d.GetOKButton().Click();
+              }),
+              1);
+    const DocGroupConfig& w = Work();
+    EXPECT_EQ(w.nFilterField[0], 4);
+    EXPECT_EQ(w.nFilterCondition[0], 6);
+    EXPECT_EQ(w.nFilterLink[0], 1);
+    EXPECT_EQ(w.nFilterField[1], 2);
+}
+
 TEST_F(FilterDialogTest, CancelChangesNothing)
 {
     Work().nFilterField[0] = 3;

@@ -10,7 +10,7 @@ namespace
 constexpr int32_t BORDER_GRIP = 3;
 constexpr uint32_t MIN_COLUMN_WIDTH = 4;
 constexpr int32_t STRIP_WIDTH = 14;
-constexpr int32_t MIN_THUMB_HEIGHT = 8;
+constexpr long WHEEL_ROWS = 3;
 }
 
 // The rows below the header: the box paints them and takes their input.
@@ -44,23 +44,28 @@ private:
     BrowseBox* pBox;
 };
 
-// Beside the rows when not all of them fit: a click above the thumb shows the page before,
-// one below it the page after.
+// Beside the rows when not all of them fit, or below them when the columns do not: a press
+// before or after the thumb shows the page before or after, the thumb can be dragged.
 class BrowserScrollStrip : public Window
 {
 public:
-    explicit BrowserScrollStrip(BrowseBox* pOwner) : Window(pOwner, 0), pBox(pOwner) {}
+    BrowserScrollStrip(BrowseBox* pOwner, bool bHorizontal) : Window(pOwner, 0), pBox(pOwner), bHorz(bHorizontal) {}
 
+    bool IsHorizontal() const { return bHorz; }
     void Paint(const Rectangle&) override { pBox->PaintStrip(*this); }
-    void MouseButtonDown(const MouseEvent& rEvent) override { pBox->StripMouseButtonDown(rEvent); }
+    void MouseButtonDown(const MouseEvent& rEvent) override { pBox->StripMouseButtonDown(*this, rEvent); }
+    void MouseMove(const MouseEvent& rEvent) override { pBox->StripMouseMove(*this, rEvent); }
+    void MouseButtonUp(const MouseEvent& rEvent) override { pBox->StripMouseButtonUp(rEvent); }
 
 private:
     BrowseBox* pBox;
+    bool bHorz;
 };
 
 BrowseBox::BrowseBox(Window* pParent, WinBits nBits, BrowserMode nBrowserMode)
     : Window(pParent, nBits), pHeader(std::make_unique<BrowserHeader>(this)),
-      pData(std::make_unique<BrowserDataWin>(this)), pStrip(std::make_unique<BrowserScrollStrip>(this)),
+      pData(std::make_unique<BrowserDataWin>(this)), pStrip(std::make_unique<BrowserScrollStrip>(this, false)),
+      pHorzStrip(std::make_unique<BrowserScrollStrip>(this, true)),
       nMode(nBrowserMode)
 {
     pHeader->Show();
@@ -227,6 +232,7 @@ void BrowseBox::ScrollColumns(int32_t nColumns)
         return;
     nFirstScrollCol = uint16_t(nNew);
     InvalidateAll();
+    pHorzStrip->Invalidate();
 }
 
 std::vector<BrowseBox::Placed> BrowseBox::GetPlacedColumns() const
@@ -509,6 +515,8 @@ void BrowseBox::InvalidateRow(long nRow)
 
 void BrowseBox::InvalidateAll()
 {
+    // Columns and rows may have changed what fits.
+    UpdateScrollStrip();
     Window::Invalidate();
     pHeader->Invalidate();
     pData->Invalidate();
@@ -522,44 +530,95 @@ void BrowseBox::ArrangeChildren()
     int32_t nBorder = (GetStyle() & WB_BORDER) ? 1 : 0;
     int32_t nHeaderHeight = pHeader->GetTextHeight() + 4;
     int32_t nInnerWidth = std::max(0, aSize.Width() - 2 * nBorder);
-    int32_t nDataHeight = std::max(0, aSize.Height() - 2 * nBorder - nHeaderHeight);
+    int32_t nInnerHeight = std::max(0, aSize.Height() - 2 * nBorder - nHeaderHeight);
     int32_t nStrip = pStrip->IsVisible() ? std::min(STRIP_WIDTH, nInnerWidth) : 0;
+    int32_t nHorzStrip = pHorzStrip->IsVisible() ? std::min(STRIP_WIDTH, nInnerHeight) : 0;
+    int32_t nDataHeight = nInnerHeight - nHorzStrip;
     pHeader->SetPosSizePixel(Point(nBorder, nBorder), Size(nInnerWidth, nHeaderHeight));
     pData->SetPosSizePixel(Point(nBorder, nBorder + nHeaderHeight), Size(nInnerWidth - nStrip, nDataHeight));
     pStrip->SetPosSizePixel(Point(nBorder + nInnerWidth - nStrip, nBorder + nHeaderHeight), Size(nStrip, nDataHeight));
+    pHorzStrip->SetPosSizePixel(Point(nBorder, nBorder + nHeaderHeight + nDataHeight),
+                                Size(nInnerWidth - nStrip, nHorzStrip));
+}
+
+bool BrowseBox::ColumnsOverflow(int32_t nDataWidth) const
+{
+    if (nFirstScrollCol > 0)
+        return true;
+    int64_t nTotal = 0;
+    for (const Column& rColumn : aColumns)
+        nTotal += rColumn.nWidth;
+    return nTotal > nDataWidth;
 }
 
 void BrowseBox::UpdateScrollStrip()
 {
-    bool bNeeded = GetRowCount() > GetVisibleRows();
-    if (bNeeded != pStrip->IsVisible())
+    // Each strip takes room from the other's direction, so a second look settles it.
+    for (int nPass = 0; nPass < 2; ++nPass)
     {
-        pStrip->Show(bNeeded);
+        bool bRows = GetRowCount() > GetVisibleRows();
+        bool bColumns = ColumnsOverflow(pData->GetOutputSizePixel().Width());
+        if (bRows == pStrip->IsVisible() && bColumns == pHorzStrip->IsVisible())
+            break;
+        pStrip->Show(bRows);
+        pHorzStrip->Show(bColumns);
         ArrangeChildren();
     }
     SetTopRow(nTopRow);
     pStrip->Invalidate();
+    pHorzStrip->Invalidate();
 }
 
 void BrowseBox::Resize()
 {
     ArrangeChildren();
-    UpdateScrollStrip();
     InvalidateAll();
 }
 
-Rectangle BrowseBox::GetThumbRect() const
+uint16_t BrowseBox::GetScrollingColumnCount() const
 {
-    Size aSize = pStrip->GetOutputSizePixel();
-    long nCount = GetRowCount();
-    if (nCount <= 0 || aSize.Height() <= 0)
-        return Rectangle();
-    int64_t nHeight = aSize.Height();
-    int64_t nThumb = std::max<int64_t>(MIN_THUMB_HEIGHT, nHeight * std::min(GetVisibleRows(), nCount) / nCount);
-    nThumb = std::min(nThumb, nHeight);
-    int64_t nTop = (nHeight - nThumb) * nTopRow / std::max(1L, nCount - GetVisibleRows());
-    nTop = std::clamp<int64_t>(nTop, 0, nHeight - nThumb);
-    return Rectangle(Point(0, int32_t(nTop)), Size(aSize.Width(), int32_t(nThumb)));
+    return uint16_t(std::count_if(aColumns.begin(), aColumns.end(), [](const Column& c) { return !c.bFrozen; }));
+}
+
+// The width of the scrolling columns before the nFirst-th of them.
+int32_t BrowseBox::ScrolledColumnsWidth(uint16_t nFirst) const
+{
+    int64_t nWidth = 0;
+    uint16_t nIndex = 0;
+    for (const Column& rColumn : aColumns)
+        if (!rColumn.bFrozen && nIndex++ < nFirst)
+            nWidth += rColumn.nWidth;
+    return int32_t(std::min<int64_t>(nWidth, INT32_MAX));
+}
+
+// The scrolling column whose left edge lies nearest that many pixels into the scrolling ones.
+uint16_t BrowseBox::ColumnAtScrollOffset(int64_t nOffset) const
+{
+    uint16_t nCount = GetScrollingColumnCount();
+    uint16_t nBest = 0;
+    int64_t nBestDistance = INT64_MAX;
+    for (uint16_t n = 0; n < nCount; ++n)
+    {
+        int64_t nDistance = std::abs(int64_t(ScrolledColumnsWidth(n)) - nOffset);
+        if (nDistance < nBestDistance)
+        {
+            nBest = n;
+            nBestDistance = nDistance;
+        }
+    }
+    return nBest;
+}
+
+ScrollBarGeometry BrowseBox::GetScrollBar(const Window& rStrip) const
+{
+    Size aSize = rStrip.GetOutputSizePixel();
+    if (&rStrip == pStrip.get())
+        return ScrollBarGeometry(aSize.Height(), GetRowCount(), GetVisibleRows(), nTopRow);
+    int64_t nFrozen = 0, nScrolling = 0;
+    for (const Column& rColumn : aColumns)
+        (rColumn.bFrozen ? nFrozen : nScrolling) += rColumn.nWidth;
+    int64_t nShown = std::max<int64_t>(0, pData->GetOutputSizePixel().Width() - nFrozen);
+    return ScrollBarGeometry(aSize.Width(), nScrolling, nShown, ScrolledColumnsWidth(nFirstScrollCol));
 }
 
 void BrowseBox::PaintStrip(Window& rStrip)
@@ -568,34 +627,112 @@ void BrowseBox::PaintStrip(Window& rStrip)
     rStrip.SetPen(Pen(Color(COL_BORDER)));
     rStrip.SetFillInBrush(Brush(Color(COL_SCROLLBAR)));
     rStrip.DrawRect(Rectangle(Point(0, 0), aSize));
-    Rectangle aThumb = GetThumbRect();
-    if (aThumb.IsEmpty())
+    ScrollBarGeometry aBar = GetScrollBar(rStrip);
+    if (aBar.GetThumbLength() <= 0)
         return;
     rStrip.SetFillInBrush(Brush(Color(COL_DIALOG)));
-    rStrip.DrawRect(aThumb);
+    if (&rStrip == pStrip.get())
+        rStrip.DrawRect(Rectangle(Point(0, aBar.GetThumbStart()), Size(aSize.Width(), aBar.GetThumbLength())));
+    else
+        rStrip.DrawRect(Rectangle(Point(aBar.GetThumbStart(), 0), Size(aBar.GetThumbLength(), aSize.Height())));
 }
 
-void BrowseBox::StripMouseButtonDown(const MouseEvent& rEvent)
+void BrowseBox::ScrollByStrip(const Window& rStrip, int64_t nPos)
+{
+    if (&rStrip == pStrip.get())
+    {
+        SetTopRow(long(nPos));
+        return;
+    }
+    ScrollBarGeometry aBar = GetScrollBar(rStrip);
+    uint16_t nColumn = ColumnAtScrollOffset(nPos);
+    if (nPos >= aBar.GetMaxPos())
+    {
+        // At the end the last column shows whole: the first column from which the rest fits.
+        uint16_t nCount = GetScrollingColumnCount();
+        int64_t nTotal = ScrolledColumnsWidth(nCount);
+        nColumn = 0;
+        while (nColumn + 1 < nCount && nTotal - ScrolledColumnsWidth(nColumn) > nTotal - aBar.GetMaxPos())
+            ++nColumn;
+    }
+    ScrollColumns(int32_t(nColumn) - int32_t(nFirstScrollCol));
+}
+
+void BrowseBox::StripMouseButtonDown(Window& rStrip, const MouseEvent& rEvent)
 {
     if (!rEvent.IsLeft())
         return;
-    Rectangle aThumb = GetThumbRect();
-    if (aThumb.IsEmpty())
+    bool bRows = &rStrip == pStrip.get();
+    int32_t nOffset = bRows ? rEvent.GetPosPixel().Y() : rEvent.GetPosPixel().X();
+    ScrollBarGeometry aBar = GetScrollBar(rStrip);
+    switch (aBar.HitTest(nOffset))
+    {
+    case ScrollBarGeometry::Part::Thumb: aThumbDrag.Start(nOffset, aBar); break;
+    case ScrollBarGeometry::Part::PageBack:
+    case ScrollBarGeometry::Part::PageForward:
+    {
+        int32_t nDir = aBar.HitTest(nOffset) == ScrollBarGeometry::Part::PageBack ? -1 : 1;
+        if (bRows)
+            SetTopRow(nTopRow + nDir * GetVisibleRows());
+        else
+        {
+            // A page of columns: as many as show whole now, at least one.
+            int32_t nWhole = 0;
+            int32_t nWidth = pData->GetOutputSizePixel().Width();
+            for (const Placed& r : GetPlacedColumns())
+                if (!r.pColumn->bFrozen && int64_t(r.nX) + r.pColumn->nWidth <= nWidth)
+                    ++nWhole;
+            ScrollColumns(nDir * std::max(1, nWhole));
+        }
+        break;
+    }
+    }
+}
+
+void BrowseBox::StripMouseMove(Window& rStrip, const MouseEvent& rEvent)
+{
+    if (!aThumbDrag.IsActive())
         return;
-    if (rEvent.GetPosPixel().Y() < aThumb.Top())
-        SetTopRow(nTopRow - GetVisibleRows());
-    else if (rEvent.GetPosPixel().Y() > aThumb.Bottom())
-        SetTopRow(nTopRow + GetVisibleRows());
+    if (!(rEvent.GetButtons() & MOUSE_LEFT))
+    {
+        aThumbDrag.End();
+        return;
+    }
+    int32_t nOffset = &rStrip == pStrip.get() ? rEvent.GetPosPixel().Y() : rEvent.GetPosPixel().X();
+    ScrollByStrip(rStrip, aThumbDrag.GetPos(nOffset, GetScrollBar(rStrip)));
+}
+
+void BrowseBox::StripMouseButtonUp(const MouseEvent& rEvent)
+{
+    if (rEvent.IsLeft())
+        aThumbDrag.End();
+}
+
+bool BrowseBox::Wheel(const WheelEvent& rEvent)
+{
+    if (rEvent.IsHorizontal())
+        ScrollColumns(rEvent.GetDelta());
+    else
+        SetTopRow(nTopRow + WHEEL_ROWS * rEvent.GetDelta());
+    return true;
 }
 
 void BrowseBox::Paint(const Rectangle&)
 {
-    if (!(GetStyle() & WB_BORDER))
-        return;
-    Size aSize = GetOutputSizePixel();
-    SetPen(Pen(Color(COL_BORDER)));
-    SetFillInBrush(Brush(Color(COL_WINDOW)));
-    DrawRect(Rectangle(Point(0, 0), aSize));
+    if (GetStyle() & WB_BORDER)
+    {
+        SetPen(Pen(Color(COL_BORDER)));
+        SetFillInBrush(Brush(Color(COL_WINDOW)));
+        DrawRect(Rectangle(Point(0, 0), GetOutputSizePixel()));
+    }
+    if (pStrip->IsVisible() && pHorzStrip->IsVisible())
+    {
+        // The corner where the two strips meet.
+        SetPen(Pen(Color(COL_DIALOG), 0, PEN_NULL));
+        SetFillInBrush(Brush(Color(COL_DIALOG)));
+        DrawRect(Rectangle(Point(pStrip->GetPosPixel().X(), pHorzStrip->GetPosPixel().Y()),
+                           Size(pStrip->GetOutputSizePixel().Width(), pHorzStrip->GetOutputSizePixel().Height())));
+    }
 }
 
 void BrowseBox::PaintHeader(Window& rHeader)
@@ -832,4 +969,9 @@ void BrowseBox::KeyInput(const KeyEvent& rEvent)
 Window& BrowseBox::GetScrollStrip() const
 {
     return *pStrip;
+}
+
+Window& BrowseBox::GetHorzScrollStrip() const
+{
+    return *pHorzStrip;
 }

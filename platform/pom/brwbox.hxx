@@ -7,6 +7,7 @@
 #include <vector>
 #include <tulk/string.hxx>
 #include <qel/event.hxx>
+#include <qel/scrollbar.hxx>
 #include <qel/window.hxx>
 #include <pom/cmdevt.hxx>
 
@@ -62,8 +63,10 @@ private:
 // clicked row. Keys: Up, Down, Home, End, Page Up, Page Down move (Shift extends in multiple
 // selection), Space toggles the row at the cursor, Left and Right scroll the columns, Shift+F10
 // asks for the context menu. The right button asks for it too, after selecting the row under
-// the pointer when it was not selected. A strip at the right pages through rows that do not
-// fit.
+// the pointer when it was not selected. A strip at the right scrolls rows that do not fit, a
+// strip at the bottom the columns that do not (a press beside the thumb moves a page, the
+// thumb can be dragged); the wheel scrolls three rows a notch, sideways one column. Scrolling
+// never changes the selection.
 class BrowseBox : public Window
 {
 public:
@@ -154,9 +157,13 @@ public:
     // Beside the data window while not every row fits.
     Window& GetScrollStrip() const;
 
+    // Below the data window while the columns are wider than it.
+    Window& GetHorzScrollStrip() const;
+
     void Resize() override;
     void Paint(const Rectangle& rRect) override;
     void KeyInput(const KeyEvent& rEvent) override;
+    bool Wheel(const WheelEvent& rEvent) override;
     bool IsTabStop() const override { return true; }
 
 private:
@@ -173,9 +180,17 @@ private:
 
     void ArrangeChildren();
     void UpdateScrollStrip();
-    Rectangle GetThumbRect() const;
+    bool ColumnsOverflow(int32_t nDataWidth) const;
+    // The rows' strip counts rows; the columns' strip counts pixels of the scrolling columns.
+    ScrollBarGeometry GetScrollBar(const Window& rStrip) const;
+    int32_t ScrolledColumnsWidth(uint16_t nFirst) const;
+    uint16_t ColumnAtScrollOffset(int64_t nOffset) const;
+    uint16_t GetScrollingColumnCount() const;
     void PaintStrip(Window& rStrip);
-    void StripMouseButtonDown(const MouseEvent& rEvent);
+    void StripMouseButtonDown(Window& rStrip, const MouseEvent& rEvent);
+    void StripMouseMove(Window& rStrip, const MouseEvent& rEvent);
+    void StripMouseButtonUp(const MouseEvent& rEvent);
+    void ScrollByStrip(const Window& rStrip, int64_t nPos);
     void InvalidateRow(long nRow);
     void InvalidateAll();
     // The columns in display order with their x position, as far as the window is wide.
@@ -203,6 +218,8 @@ private:
     std::unique_ptr<Window> pHeader;
     std::unique_ptr<Window> pData;
     std::unique_ptr<Window> pStrip;
+    std::unique_ptr<Window> pHorzStrip;
+    ScrollThumbDrag aThumbDrag;
     std::vector<Column> aColumns;
     BrowserMode nMode;
     long nRowCount = 0;

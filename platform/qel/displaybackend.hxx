@@ -39,8 +39,8 @@
 //   the backend needs no timers of its own; WakeUp may be called from the loop's thread only
 //   and makes a waiting or the next WaitForEvents return at once (it may do nothing when the
 //   backend never waits longer than the timeout anyway).
-// - What to report (DisplayEvent below): button presses and releases (left, middle, right;
-//   other buttons and wheels are not reported), pointer motion inside a frame, key presses
+// - What to report (DisplayEvent below): button presses and releases (left, middle, right),
+//   each notch of a mouse wheel (Wheel; no release), pointer motion inside a frame, key presses
 //   translated to the KEY_ codes of qel/event.hxx and the Latin-1 character they type (0 when
 //   none; Return, Escape, Tab, Backspace report both their code and '\r', 0x1B, '\t', 0x08;
 //   keys with no KEY_ code and no character are not reported), exposure of an area (the
@@ -77,7 +77,8 @@ enum class DisplayEventKind
     Close,
     DragOver,
     DragLeave,
-    Drop
+    Drop,
+    Wheel
 };
 
 // What the clipboard holds or a drag carries. GetData fills rData with the bytes of one of
@@ -114,6 +115,8 @@ struct DisplayEvent
     uint16_t nButtons = 0;      // down/up: the button that changed; move: the buttons held (MOUSE_*)
     uint16_t nClicks = 1;       // down: 2 for the second press of a double click, else 1
     uint16_t nModifier = 0;     // mouse and key events: KEY_SHIFT, KEY_MOD1 (Control), KEY_MOD2 (Alt)
+    int16_t nWheelDelta = 0;    // wheel: -1 up (left), 1 down (right), as the wheel turned
+    bool bWheelHorizontal = false;  // wheel: a sideways wheel (or tilt)
     uint16_t nKeyCode = 0;      // key: a KEY_ code without modifiers, or 0 when the key has none
     char cChar = 0;             // key: the Latin-1 character typed, or 0
     Rectangle aArea;            // expose: the area to present again

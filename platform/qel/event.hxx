@@ -102,4 +102,26 @@ private:
     uint16_t nModifier;
 };
 
+// One notch of the mouse wheel, at the pointer's position in the receiving window's pixels:
+// GetDelta is -1 for up (or left when IsHorizontal), 1 for down (or right). The toolkit turns
+// a vertical notch with Shift held into a sideways one before a window sees it.
+class WheelEvent
+{
+public:
+    WheelEvent() = default;
+    WheelEvent(const Point& rPos, int16_t nNotches, bool bSideways, uint16_t nModifierBits = 0)
+        : aPos(rPos), nDelta(nNotches), bHorizontal(bSideways), nModifier(nModifierBits) {}
+
+    const Point& GetPosPixel() const { return aPos; }
+    int16_t GetDelta() const { return nDelta; }
+    bool IsHorizontal() const { return bHorizontal; }
+    uint16_t GetModifier() const { return nModifier; }
+
+private:
+    Point aPos;
+    int16_t nDelta = 0;
+    bool bHorizontal = false;
+    uint16_t nModifier = 0;
+};
+
 #endif

@@ -1,4 +1,5 @@
 #include <qel/lstbox.hxx>
+#include <qel/selectfloat.hxx>
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,6 +8,8 @@ namespace
 {
 constexpr int32_t STRIP_WIDTH = 14;
 constexpr int32_t TEXT_INDENT = 3;
+constexpr int32_t DROP_BUTTON_WIDTH = 16;
+constexpr int32_t WHEEL_LINES = 3;
 }
 
 ListBox::ListBox(Window* pParent, WinBits nStyle) : ListBox(pParent, nStyle, "listbox", false)
@@ -33,6 +36,8 @@ ListBox::ListBox(Window* pParent, const ResId& rResId, const char* pResKind, boo
 void ListBox::ReadResource()
 {
     const ResNode& r = GetResNode();
+    if (r.HasFlag("dropdown"))
+        SetStyle(GetStyle() | WB_DROPDOWN);
     for (const ResNode* p : r.GetAttrs("entry"))
         InsertEntry(String(p->aArgs.empty() ? "" : p->aArgs[0].c_str()));
     for (const ResNode* p : r.GetAttrs("select"))
@@ -186,19 +191,39 @@ int32_t ListBox::GetLineHeight() const
 
 uint16_t ListBox::GetVisibleLineCount() const
 {
+    if (IsDropDown())
+        return 1;
     int32_t nInner = GetOutputSizePixel().Height() - 2;
     return uint16_t(std::max<int32_t>(1, nInner / GetLineHeight()));
 }
 
 bool ListBox::HasScrollStrip() const
 {
-    return aEntries.size() > GetVisibleLineCount();
+    return !IsDropDown() && aEntries.size() > GetVisibleLineCount();
 }
 
 Rectangle ListBox::GetStripRect() const
 {
     Size s = GetOutputSizePixel();
     return Rectangle(Point(s.Width() - STRIP_WIDTH, 0), Size(STRIP_WIDTH, s.Height()));
+}
+
+Rectangle ListBox::GetTrackRect() const
+{
+    Rectangle aStrip = GetStripRect();
+    return Rectangle(Point(aStrip.Left(), aStrip.Top() + STRIP_WIDTH),
+                     Size(STRIP_WIDTH, std::max<int32_t>(0, aStrip.GetHeight() - 2 * STRIP_WIDTH)));
+}
+
+ScrollBarGeometry ListBox::GetScrollBar() const
+{
+    return ScrollBarGeometry(GetTrackRect().GetHeight(), int64_t(aEntries.size()), GetVisibleLineCount(), nTop);
+}
+
+Rectangle ListBox::GetDropButtonRect() const
+{
+    Size s = GetOutputSizePixel();
+    return Rectangle(Point(s.Width() - DROP_BUTTON_WIDTH, 0), Size(DROP_BUTTON_WIDTH, s.Height()));
 }
 
 void ListBox::SetTopEntry(uint16_t nPos)
@@ -229,6 +254,11 @@ void ListBox::Paint(const Rectangle&)
     Size s = GetOutputSizePixel();
     if (s.Width() < 3 || s.Height() < 3)
         return;
+    if (IsDropDown())
+    {
+        PaintDropDown();
+        return;
+    }
     bool bEnabled = IsInputEnabled();
     SetPen(Pen(Color(COL_BLACK)));
     SetFillInBrush(Brush(bEnabled ? Color(COL_WINDOW) : Color(COL_DIALOG)));
@@ -262,34 +292,71 @@ void ListBox::Paint(const Rectangle&)
     }
 
     if (bStrip)
+        PaintStrip();
+}
+
+void ListBox::PaintStrip()
+{
+    // Up and down boxes at the ends, the thumb in the track between them.
+    Rectangle aStrip = GetStripRect();
+    SetPen(Pen(Color(COL_BLACK)));
+    SetFillInBrush(Brush(Color(COL_SCROLLBAR)));
+    DrawRect(aStrip);
+    Rectangle aUp(aStrip.TopLeft(), Size(STRIP_WIDTH, STRIP_WIDTH));
+    Rectangle aDown(Point(aStrip.Left(), aStrip.Bottom() - STRIP_WIDTH + 1), Size(STRIP_WIDTH, STRIP_WIDTH));
+    SetFillInBrush(Brush(Color(COL_DIALOG)));
+    DrawRect(aUp);
+    DrawRect(aDown);
+    int32_t cx = aStrip.Left() + STRIP_WIDTH / 2;
+    SetFillInBrush(Brush(Color(COL_BLACK)));
+    const Point aUpTri[] = {Point(cx - 3, aUp.Top() + 8), Point(cx + 3, aUp.Top() + 8), Point(cx, aUp.Top() + 5)};
+    const Point aDownTri[] = {Point(cx - 3, aDown.Top() + 5), Point(cx + 3, aDown.Top() + 5),
+                              Point(cx, aDown.Top() + 8)};
+    DrawPolygon(Polygon(3, aUpTri));
+    DrawPolygon(Polygon(3, aDownTri));
+    Rectangle aTrack = GetTrackRect();
+    if (aTrack.GetHeight() > 4)
     {
-        // Up and down boxes at the ends, the thumb in the track between them.
-        Rectangle aStrip = GetStripRect();
-        SetPen(Pen(Color(COL_BLACK)));
-        SetFillInBrush(Brush(Color(COL_SCROLLBAR)));
-        DrawRect(aStrip);
-        Rectangle aUp(aStrip.TopLeft(), Size(STRIP_WIDTH, STRIP_WIDTH));
-        Rectangle aDown(Point(aStrip.Left(), aStrip.Bottom() - STRIP_WIDTH + 1), Size(STRIP_WIDTH, STRIP_WIDTH));
+        ScrollBarGeometry aBar = GetScrollBar();
         SetFillInBrush(Brush(Color(COL_DIALOG)));
-        DrawRect(aUp);
-        DrawRect(aDown);
-        int32_t cx = aStrip.Left() + STRIP_WIDTH / 2;
-        SetFillInBrush(Brush(Color(COL_BLACK)));
-        const Point aUpTri[] = {Point(cx - 3, aUp.Top() + 8), Point(cx + 3, aUp.Top() + 8), Point(cx, aUp.Top() + 5)};
-        const Point aDownTri[] = {Point(cx - 3, aDown.Top() + 5), Point(cx + 3, aDown.Top() + 5),
-                                  Point(cx, aDown.Top() + 8)};
-        DrawPolygon(Polygon(3, aUpTri));
-        DrawPolygon(Polygon(3, aDownTri));
-        int32_t nTrack = aDown.Top() - aUp.Bottom() - 1;
-        if (nTrack > 4)
-        {
-            int32_t nCount = int32_t(aEntries.size());
-            int32_t nThumb = std::max<int32_t>(6, nTrack * nVisible / nCount);
-            int32_t nY = aUp.Bottom() + 1 + (nTrack - nThumb) * nTop / std::max<int32_t>(1, nCount - nVisible);
-            SetFillInBrush(Brush(Color(COL_DIALOG)));
-            DrawRect(Rectangle(Point(aStrip.Left(), nY), Size(STRIP_WIDTH, nThumb)));
-        }
+        DrawRect(Rectangle(Point(aStrip.Left(), aTrack.Top() + aBar.GetThumbStart()),
+                           Size(STRIP_WIDTH, aBar.GetThumbLength())));
     }
+}
+
+void ListBox::PaintDropDown()
+{
+    Size s = GetOutputSizePixel();
+    bool bEnabled = IsInputEnabled();
+    SetPen(Pen(Color(COL_BLACK)));
+    SetFillInBrush(Brush(bEnabled ? Color(COL_WINDOW) : Color(COL_DIALOG)));
+    DrawRect(Rectangle(Point(0, 0), s));
+    uint16_t nShown = GetSelectEntryPos();
+    if (nShown != LISTBOX_ENTRY_NOTFOUND)
+    {
+        Font aSaved = GetFont();
+        Font aFont(aSaved);
+        aFont.SetTransparent(true);
+        if (!bEnabled)
+            aFont.SetColor(Color(COL_DISABLEDTEXT));
+        OutputDevice::SetFont(aFont);
+        DrawText(Point(TEXT_INDENT, (s.Height() - GetTextHeight()) / 2), aEntries[nShown]);
+        OutputDevice::SetFont(aSaved);
+    }
+    if (HasFocus())
+        DrawFocusMark(Rectangle(Point(1, 1), Point(s.Width() - DROP_BUTTON_WIDTH - 2, s.Height() - 2)));
+    if (s.Width() <= DROP_BUTTON_WIDTH + 4 || s.Height() < 6)
+        return;
+    Rectangle aButton = GetDropButtonRect();
+    SetPen(Pen(Color(COL_BLACK)));
+    SetFillInBrush(Brush(Color(COL_DIALOG)));
+    DrawRect(aButton);
+    int32_t cx = aButton.Left() + DROP_BUTTON_WIDTH / 2, cy = s.Height() / 2;
+    const Point aTri[] = {Point(cx - 4, cy - 2), Point(cx + 4, cy - 2), Point(cx, cy + 2)};
+    Color aInk = bEnabled ? Color(COL_BLACK) : Color(COL_DISABLEDTEXT);
+    SetPen(Pen(aInk));
+    SetFillInBrush(Brush(aInk));
+    DrawPolygon(Polygon(3, aTri));
 }
 
 // --- input ------------------------------------------------------------------------------------------
@@ -349,16 +416,28 @@ bool ListBox::UserSelect(uint16_t nPos, uint16_t nModifier)
 
 void ListBox::ScrollStripClick(const Point& rPos)
 {
-    Rectangle aStrip = GetStripRect();
+    Rectangle aTrack = GetTrackRect();
     uint16_t nVisible = GetVisibleLineCount();
-    if (rPos.Y() < aStrip.Top() + STRIP_WIDTH)
+    if (rPos.Y() < aTrack.Top())
+    {
         SetTopEntry(nTop ? uint16_t(nTop - 1) : 0);
-    else if (rPos.Y() > aStrip.Bottom() - STRIP_WIDTH)
+        return;
+    }
+    if (rPos.Y() > aTrack.Bottom())
+    {
         SetTopEntry(uint16_t(nTop + 1));
-    else if (rPos.Y() < aStrip.Top() + aStrip.GetHeight() / 2)
-        SetTopEntry(nTop > nVisible ? uint16_t(nTop - nVisible) : 0);
-    else
+        return;
+    }
+    ScrollBarGeometry aBar = GetScrollBar();
+    int32_t nOffset = rPos.Y() - aTrack.Top();
+    switch (aBar.HitTest(nOffset))
+    {
+    case ScrollBarGeometry::Part::PageBack: SetTopEntry(nTop > nVisible ? uint16_t(nTop - nVisible) : 0); break;
+    case ScrollBarGeometry::Part::PageForward:
         SetTopEntry(uint16_t(std::min<uint32_t>(LISTBOX_APPEND - 1, uint32_t(nTop) + nVisible)));
+        break;
+    case ScrollBarGeometry::Part::Thumb: aThumbDrag.Start(nOffset, aBar); break;
+    }
 }
 
 void ListBox::MouseButtonDown(const MouseEvent& rEvent)
@@ -367,6 +446,11 @@ void ListBox::MouseButtonDown(const MouseEvent& rEvent)
         return;
     if (IsTabStop())
         GrabFocus();
+    if (IsDropDown())
+    {
+        DropDown();
+        return;
+    }
     if (HasScrollStrip() && GetStripRect().IsInside(rEvent.GetPosPixel()))
     {
         ScrollStripClick(rEvent.GetPosPixel());
@@ -384,6 +468,50 @@ void ListBox::MouseButtonDown(const MouseEvent& rEvent)
         DoubleClick();
 }
 
+void ListBox::MouseMove(const MouseEvent& rEvent)
+{
+    if (!aThumbDrag.IsActive())
+        return;
+    if (!(rEvent.GetButtons() & MOUSE_LEFT) || !HasScrollStrip())
+    {
+        aThumbDrag.End();
+        return;
+    }
+    int64_t nPos = aThumbDrag.GetPos(rEvent.GetPosPixel().Y() - GetTrackRect().Top(), GetScrollBar());
+    SetTopEntry(uint16_t(std::min<int64_t>(nPos, LISTBOX_APPEND - 1)));
+}
+
+void ListBox::MouseButtonUp(const MouseEvent& rEvent)
+{
+    if (rEvent.IsLeft())
+        aThumbDrag.End();
+}
+
+bool ListBox::Wheel(const WheelEvent& rEvent)
+{
+    if (IsDropDown() || rEvent.IsHorizontal())
+        return false;
+    int32_t nNew = std::clamp<int32_t>(int32_t(nTop) + WHEEL_LINES * rEvent.GetDelta(), 0, LISTBOX_APPEND - 1);
+    SetTopEntry(uint16_t(nNew));
+    return true;
+}
+
+void ListBox::DropDown()
+{
+    if (!IsDropDown() || aEntries.empty() || !IsInputEnabled())
+        return;
+    std::vector<SelectFloatItem> aItems(aEntries.size());
+    for (size_t i = 0; i < aEntries.size(); ++i)
+        aItems[i].aText = aEntries[i];
+    uint16_t nShown = GetSelectEntryPos();
+    int32_t n = SelectFloat::Run(this, Point(0, GetOutputSizePixel().Height()), aItems, GetOutputSizePixel().Width(),
+                                 false, nShown == LISTBOX_ENTRY_NOTFOUND ? -1 : int32_t(nShown));
+    if (n < 0)
+        return;
+    UserSelect(uint16_t(n), 0);
+    Select();
+}
+
 void ListBox::KeyInput(const KeyEvent& rEvent)
 {
     const KeyCode& rKey = rEvent.GetKeyCode();
@@ -391,6 +519,11 @@ void ListBox::KeyInput(const KeyEvent& rEvent)
     uint16_t nFrom = nCursor != LISTBOX_ENTRY_NOTFOUND ? nCursor : GetSelectEntryPos();
     uint16_t nVisible = GetVisibleLineCount();
     uint16_t nTarget = LISTBOX_ENTRY_NOTFOUND;
+    if (IsDropDown() && ((rKey.GetCode() == KEY_DOWN && rKey.IsMod2()) || rKey.GetFullCode() == KEY_F1 + 3))
+    {
+        DropDown();
+        return;
+    }
     switch (rKey.GetCode())
     {
     case KEY_UP: nTarget = nFrom == LISTBOX_ENTRY_NOTFOUND ? 0 : (nFrom ? uint16_t(nFrom - 1) : 0); break;

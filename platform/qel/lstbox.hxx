@@ -6,11 +6,14 @@
 #include <tulk/link.hxx>
 #include <tulk/string.hxx>
 #include <qel/control.hxx>
+#include <qel/scrollbar.hxx>
 
 // Positions of list entries are 16-bit; this one value appends on insertion and answers
 // "not found" or "nothing selected" on lookup.
 constexpr uint16_t LISTBOX_APPEND = 0xFFFF;
 constexpr uint16_t LISTBOX_ENTRY_NOTFOUND = 0xFFFF;
+// The style of a drop-down list (resource flag "dropdown").
+constexpr WinBits WB_DROPDOWN = 0x04000000;
 
 // A list of text entries in a white field, one line each, the selected ones highlighted; a
 // scroll strip at the right appears when not every entry fits.
@@ -23,10 +26,18 @@ constexpr uint16_t LISTBOX_ENTRY_NOTFOUND = 0xFFFF;
 // Keys: Up, Down, Home, End, Page Up and Page Down move the selection; in a multiple list,
 // Shift extends it and Space toggles the entry with the focus. Mouse: a click selects the
 // entry under the pointer; in a multiple list Control+click toggles it and Shift+click selects
-// the range from the last clicked entry.
+// the range from the last clicked entry. The wheel scrolls three entries a notch without
+// selecting; so does the strip: its arrows one entry, a press beside the thumb a page, and
+// the thumb can be dragged.
+//
+// With the style WB_DROPDOWN the list is one line high: a box that shows the selected entry,
+// with a button at its right. A click on the box or the button, Alt+Down or F4 open the
+// entries in a floating list (DropDown); choosing one there selects it and calls Select, even
+// when it was the one shown; Escape or a click elsewhere changes nothing. The keys that move
+// the selection move it in the box as well, and call Select when it changed.
 //
 // Resource attributes: "entry "text"" (repeated, in order), "select n" (the initially
-// selected position, repeated for a multiple list).
+// selected position, repeated for a multiple list), the flag "dropdown" (WB_DROPDOWN).
 class ListBox : public Control
 {
 public:
@@ -74,8 +85,15 @@ public:
     virtual void Select();
     virtual void DoubleClick();
 
+    bool IsDropDown() const { return (GetStyle() & WB_DROPDOWN) != 0; }
+    // A drop-down list: opens the floating list and takes the user's choice (user-level).
+    void DropDown();
+
     void Paint(const Rectangle& rRect) override;
     void MouseButtonDown(const MouseEvent& rEvent) override;
+    void MouseMove(const MouseEvent& rEvent) override;
+    void MouseButtonUp(const MouseEvent& rEvent) override;
+    bool Wheel(const WheelEvent& rEvent) override;
     void KeyInput(const KeyEvent& rEvent) override;
     bool IsTabStop() const override { return !(GetStyle() & WB_NOTABSTOP); }
 
@@ -88,6 +106,12 @@ private:
     int32_t GetLineHeight() const;
     bool HasScrollStrip() const;
     Rectangle GetStripRect() const;
+    // The strip's track between its arrow boxes, and the thumb in it.
+    Rectangle GetTrackRect() const;
+    ScrollBarGeometry GetScrollBar() const;
+    Rectangle GetDropButtonRect() const;
+    void PaintStrip();
+    void PaintDropDown();
     void MakeVisible(uint16_t nPos);
     // The user's moves; they answer whether the selection changed.
     bool UserSelect(uint16_t nPos, uint16_t nModifier);
@@ -101,6 +125,7 @@ private:
     uint16_t nTop = 0;
     uint16_t nCursor = LISTBOX_ENTRY_NOTFOUND;   // the entry with the focus mark
     uint16_t nAnchor = LISTBOX_ENTRY_NOTFOUND;   // where a Shift range starts
+    ScrollThumbDrag aThumbDrag;
     Link aSelectHdl;
     Link aDoubleClickHdl;
 };

@@ -169,13 +169,15 @@ public:
 }
 
 int32_t SelectFloat::Run(Window* pOwner, const Point& rPos, const std::vector<SelectFloatItem>& rItems,
-                         int32_t nMinWidth, bool bMnemonics)
+                         int32_t nMinWidth, bool bMnemonics, int32_t nMarked)
 {
     if (rItems.empty())
         return -1;
     Window* pOwnerTop = pOwner ? pOwner->GetTopLevel() : nullptr;
     SelectFloatWindow aFloat(pOwnerTop, rItems, bMnemonics);
     aFloat.SetSizePixel(aFloat.CalcSize(nMinWidth));
+    if (nMarked >= 0 && size_t(nMarked) < rItems.size() && !rItems[nMarked].bSeparator && rItems[nMarked].bEnabled)
+        aFloat.nMarked = nMarked;
     aFloat.SetPosPixel(pOwner ? pOwnerTop->GetPosPixel() + pOwner->OutputToScreenPixel(rPos) : rPos);
     aFloat.Show();
     WindowSystem::PushModal(&aFloat, true);

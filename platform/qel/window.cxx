@@ -506,6 +506,11 @@ void Window::LoseFocus()
     Invalidate();
 }
 
+bool Window::Wheel(const WheelEvent&)
+{
+    return false;
+}
+
 bool Window::QueryDrop(DropEvent&)
 {
     return false;
@@ -628,6 +633,23 @@ void WindowSystem::DispatchKey(Window* pTopWin, const KeyEvent& rEvent)
     pTarget->KeyInput(rEvent);
 }
 
+void WindowSystem::DispatchWheel(Window* pTopWin, const WheelEvent& rEvent)
+{
+    if (!pTopWin || !pTopWin->pTop || !AcceptsInput(pTopWin) || rEvent.GetDelta() == 0)
+        return;
+    // Shift with an upright wheel is the usual way to scroll sideways on a one-wheel mouse.
+    bool bSideways = rEvent.IsHorizontal() || (rEvent.GetModifier() & KEY_SHIFT);
+    for (Window* p = HitTest(pTopWin, rEvent.GetPosPixel()); p; p = p->IsTopLevel() ? nullptr : p->GetParent())
+    {
+        if (!p->IsInputEnabled())
+            continue;
+        WheelEvent aLocal(p->ScreenToOutputPixel(rEvent.GetPosPixel()), rEvent.GetDelta(), bSideways,
+                          rEvent.GetModifier());
+        if (p->Wheel(aLocal))
+            return;
+    }
+}
+
 bool WindowSystem::DispatchDrag(Window* pTopWin, const DisplayEvent& e)
 {
     if (e.eKind == DisplayEventKind::DragLeave || !e.pOffer || !pTopWin || !pTopWin->pTop ||
@@ -668,6 +690,9 @@ void WindowSystem::HandleEvent(const DisplayEvent& e)
     case DisplayEventKind::MouseButtonUp:
     case DisplayEventKind::MouseMove:
         DispatchMouse(pTopWin, e.eKind, MouseEvent(e.aPos, e.nClicks, e.nButtons, e.nModifier));
+        break;
+    case DisplayEventKind::Wheel:
+        DispatchWheel(pTopWin, WheelEvent(e.aPos, e.nWheelDelta, e.bWheelHorizontal, e.nModifier));
         break;
     case DisplayEventKind::KeyInput:
         DispatchKey(pTopWin, KeyEvent(e.cChar, KeyCode(e.nKeyCode, e.nModifier)));

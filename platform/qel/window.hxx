@@ -107,6 +107,9 @@ public:
     virtual void MouseMove(const MouseEvent& rEvent);
     // The default passes the key on to the parent.
     virtual void KeyInput(const KeyEvent& rEvent);
+    // A notch of the mouse wheel over the window: answer whether it was taken. A window that
+    // answers false (the default) leaves it to its parent, and so on up to the top-level.
+    virtual bool Wheel(const WheelEvent& rEvent);
     virtual void Resize();
     // The window manager (or a program) asks to close. The default hides a top-level window
     // and answers true.
@@ -180,6 +183,8 @@ public:
     // Delivers a mouse event as the display would, at a position of the top-level window.
     static void DispatchMouse(Window* pTopLevel, DisplayEventKind eKind, const MouseEvent& rEvent);
     static void DispatchKey(Window* pTopLevel, const KeyEvent& rEvent);
+    // A wheel notch at a position of the top-level window, to the window under the pointer.
+    static void DispatchWheel(Window* pTopLevel, const WheelEvent& rEvent);
     // A drag event (DragOver, DragLeave, Drop) at a position of the top-level window; answers
     // whether a window takes it.
     static bool DispatchDrag(Window* pTopLevel, const DisplayEvent& rEvent);

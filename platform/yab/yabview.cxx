@@ -9,6 +9,7 @@ namespace
 {
 constexpr int32_t STRIP = 14;
 constexpr int32_t STEP = 16;
+constexpr int32_t WHEEL_STEP = 3 * STEP;
 constexpr uint32_t FACE = 0xFFFFFF;
 
 Bitmap Resolve(const Graphic& rGraphic)
@@ -99,27 +100,35 @@ void YabDrawView::Paint(const Rectangle& /*rRect*/)
             DrawBitmap(Point(0, 0), aPart);
         }
     }
-    const Size aSize = GetOutputSizePixel();
     SetPen(Pen(Color(COL_BLACK)));
     SetFillInBrush(Brush(Color(COL_LIGHTGRAY)));
     if (HasHorzStrip())
     {
         DrawRect(Rectangle(Point(0, aArea.Height()), Size(aArea.Width(), STRIP)));
-        const int32_t nLen = std::max<int32_t>(8, aArea.Width() * aArea.Width() / int32_t(aShown.GetWidth()));
-        const int32_t nPos = aScroll.X() * aArea.Width() / int32_t(aShown.GetWidth());
+        const ScrollBarGeometry aBar = GetHorzBar();
         SetFillInBrush(Brush(Color(COL_GRAY)));
-        DrawRect(Rectangle(Point(nPos, aArea.Height() + 2), Size(nLen, STRIP - 4)));
+        DrawRect(Rectangle(Point(aBar.GetThumbStart(), aArea.Height() + 2), Size(aBar.GetThumbLength(), STRIP - 4)));
         SetFillInBrush(Brush(Color(COL_LIGHTGRAY)));
     }
     if (HasVertStrip())
     {
         DrawRect(Rectangle(Point(aArea.Width(), 0), Size(STRIP, aArea.Height())));
-        const int32_t nLen = std::max<int32_t>(8, aArea.Height() * aArea.Height() / int32_t(aShown.GetHeight()));
-        const int32_t nPos = aScroll.Y() * aArea.Height() / int32_t(aShown.GetHeight());
+        const ScrollBarGeometry aBar = GetVertBar();
         SetFillInBrush(Brush(Color(COL_GRAY)));
-        DrawRect(Rectangle(Point(aArea.Width() + 2, nPos), Size(STRIP - 4, nLen)));
+        DrawRect(Rectangle(Point(aArea.Width() + 2, aBar.GetThumbStart()), Size(STRIP - 4, aBar.GetThumbLength())));
     }
-    (void)aSize;
+}
+
+ScrollBarGeometry YabDrawView::GetHorzBar() const
+{
+    const Size aArea = GetPictureArea();
+    return ScrollBarGeometry(aArea.Width(), aShown.GetWidth(), aArea.Width(), aScroll.X());
+}
+
+ScrollBarGeometry YabDrawView::GetVertBar() const
+{
+    const Size aArea = GetPictureArea();
+    return ScrollBarGeometry(aArea.Height(), aShown.GetHeight(), aArea.Height(), aScroll.Y());
 }
 
 void YabDrawView::Resize()
@@ -131,22 +140,66 @@ void YabDrawView::Resize()
 void YabDrawView::MouseButtonDown(const MouseEvent& rEvent)
 {
     GrabFocus();
+    if (!rEvent.IsLeft())
+        return;
     const Size aArea = GetPictureArea();
     const Point aPos = rEvent.GetPosPixel();
     if (HasHorzStrip() && aPos.Y() >= aArea.Height() && aPos.X() < aArea.Width())
     {
-        const int32_t nThumb = aScroll.X() * aArea.Width() / int32_t(aShown.GetWidth());
-        ScrollTo(Point(aScroll.X() + (aPos.X() < nThumb ? -aArea.Width() : aArea.Width()), aScroll.Y()));
+        const ScrollBarGeometry aBar = GetHorzBar();
+        switch (aBar.HitTest(aPos.X()))
+        {
+        case ScrollBarGeometry::Part::Thumb: aHorzDrag.Start(aPos.X(), aBar); break;
+        case ScrollBarGeometry::Part::PageBack: ScrollTo(Point(aScroll.X() - aArea.Width(), aScroll.Y())); break;
+        case ScrollBarGeometry::Part::PageForward: ScrollTo(Point(aScroll.X() + aArea.Width(), aScroll.Y())); break;
+        }
     }
     else if (HasVertStrip() && aPos.X() >= aArea.Width() && aPos.Y() < aArea.Height())
     {
-        const int32_t nThumb = aScroll.Y() * aArea.Height() / int32_t(aShown.GetHeight());
-        ScrollTo(Point(aScroll.X(), aScroll.Y() + (aPos.Y() < nThumb ? -aArea.Height() : aArea.Height())));
+        const ScrollBarGeometry aBar = GetVertBar();
+        switch (aBar.HitTest(aPos.Y()))
+        {
+        case ScrollBarGeometry::Part::Thumb: aVertDrag.Start(aPos.Y(), aBar); break;
+        case ScrollBarGeometry::Part::PageBack: ScrollTo(Point(aScroll.X(), aScroll.Y() - aArea.Height())); break;
+        case ScrollBarGeometry::Part::PageForward: ScrollTo(Point(aScroll.X(), aScroll.Y() + aArea.Height())); break;
+        }
     }
+}
+
+void YabDrawView::MouseButtonUp(const MouseEvent& rEvent)
+{
+    if (rEvent.IsLeft())
+    {
+        aHorzDrag.End();
+        aVertDrag.End();
+    }
+}
+
+bool YabDrawView::Wheel(const WheelEvent& rEvent)
+{
+    const int32_t nStep = WHEEL_STEP * rEvent.GetDelta();
+    if (rEvent.IsHorizontal())
+        ScrollTo(Point(aScroll.X() + nStep, aScroll.Y()));
+    else
+        ScrollTo(Point(aScroll.X(), aScroll.Y() + nStep));
+    return true;
 }
 
 void YabDrawView::MouseMove(const MouseEvent& rEvent)
 {
+    if (aHorzDrag.IsActive() || aVertDrag.IsActive())
+    {
+        if (!(rEvent.GetButtons() & MOUSE_LEFT))
+        {
+            aHorzDrag.End();
+            aVertDrag.End();
+        }
+        else if (aHorzDrag.IsActive())
+            ScrollTo(Point(int32_t(aHorzDrag.GetPos(rEvent.GetPosPixel().X(), GetHorzBar())), aScroll.Y()));
+        else
+            ScrollTo(Point(aScroll.X(), int32_t(aVertDrag.GetPos(rEvent.GetPosPixel().Y(), GetVertBar()))));
+        return;
+    }
     if (!pDoc)
         return;
     const Point aPic(rEvent.GetPosPixel().X() + aScroll.X(), rEvent.GetPosPixel().Y() + aScroll.Y());

@@ -434,6 +434,93 @@ TEST_F(Browse, RowsThatDoNotFitArePagedByTheStripAndTheKeys)
 
 namespace
 {
+TEST_F(Browse, TheWheelAndTheThumbsScrollRowsAndColumnsWithoutSelecting)
+{
+    TextBrowser& rBox = MakeBox(BROWSER_MODE_SINGLE);
+    Window& rRows = rBox.GetScrollStrip();
+    Window& rColumns = rBox.GetHorzScrollStrip();
+    Window& rData = rBox.GetDataWindow();
+    EXPECT_FALSE(rColumns.IsVisible()) << "three columns of 60 fit";
+    for (int i = 0; i < 40; ++i)
+        rBox.AddRow("row" + std::to_string(i));
+    for (uint16_t nId = 4; nId <= 8; ++nId)
+        rBox.InsertDataColumn(nId, String("Col") + String(nId), 60);
+    rBox.FreezeColumn(1);
+    rBox.SelectRow(1);
+    Drain();
+    ASSERT_TRUE(rColumns.IsVisible());
+    ASSERT_TRUE(rRows.IsVisible());
+    // The columns' strip lies under the rows, as wide as they are.
+    EXPECT_EQ(rColumns.GetOutputSizePixel().Width(), rData.GetOutputSizePixel().Width());
+    EXPECT_EQ(rColumns.GetPosPixel().Y(), rData.GetPosPixel().Y() + rData.GetOutputSizePixel().Height());
+    long nMaxTop = 45 - rBox.GetVisibleRows();
+
+    auto Wheel = [&](int16_t nDelta, uint16_t nModifier, bool bSideways) {
+        DisplayEvent e;
+        e.eKind = DisplayEventKind::Wheel;
+        e.nFrame = pMain->GetFrameId();
+        e.aPos = rData.OutputToScreenPixel(Point(100, 20));
+        e.nWheelDelta = nDelta;
+        e.nModifier = nModifier;
+        e.bWheelHorizontal = bSideways;
+        aBackend.PostEvent(e);
+        Drain();
+    };
+    Wheel(1, 0, false);
+    EXPECT_EQ(rBox.GetTopRow(), 3);
+    Wheel(-1, 0, false);
+    Wheel(-1, 0, false);
+    EXPECT_EQ(rBox.GetTopRow(), 0);
+    Wheel(1, KEY_SHIFT, false);
+    EXPECT_EQ(rBox.GetFirstScrollColumn(), 1);
+    EXPECT_EQ(rBox.GetTopRow(), 0);
+    Wheel(-1, 0, true);
+    EXPECT_EQ(rBox.GetFirstScrollColumn(), 0);
+
+    // The rows' thumb, taken in its middle and dragged past the bottom, then back up.
+    auto Drag = [&](Window& rStrip, const Point& rFrom, const Point& rTo) {
+        Post(DisplayEventKind::MouseButtonDown, rStrip.OutputToScreenPixel(rFrom), MOUSE_LEFT, 1, 0);
+        Post(DisplayEventKind::MouseMove, rStrip.OutputToScreenPixel(rTo), MOUSE_LEFT, 1, 0);
+        Post(DisplayEventKind::MouseButtonUp, rStrip.OutputToScreenPixel(rTo), MOUSE_LEFT, 1, 0);
+        Drain();
+    };
+    Size aRows = rRows.GetOutputSizePixel();
+    Drag(rRows, Point(aRows.Width() / 2, 4), Point(aRows.Width() / 2, 5000));
+    EXPECT_EQ(rBox.GetTopRow(), nMaxTop);
+    Drag(rRows, Point(aRows.Width() / 2, aRows.Height() - 4), Point(aRows.Width() / 2, -5000));
+    EXPECT_EQ(rBox.GetTopRow(), 0);
+
+    // The columns' thumb dragged to the right end shows the last column whole; the frozen one
+    // stays first.
+    Size aColumns = rColumns.GetOutputSizePixel();
+    Drag(rColumns, Point(4, aColumns.Height() / 2), Point(5000, aColumns.Height() / 2));
+    Rectangle aLast = rBox.GetFieldRect(0, 8);
+    ASSERT_FALSE(aLast.IsEmpty());
+    EXPECT_LE(aLast.Right(), rData.GetOutputSizePixel().Width());
+    EXPECT_EQ(rBox.GetFieldRect(0, 1).Left(), 0);
+    EXPECT_TRUE(rBox.GetFieldRect(0, 2).IsEmpty());
+    Drag(rColumns, Point(aColumns.Width() - 4, aColumns.Height() / 2), Point(-5000, aColumns.Height() / 2));
+    EXPECT_EQ(rBox.GetFirstScrollColumn(), 0);
+    // A press right of the thumb moves a page of columns: those that showed whole.
+    Click(rColumns, Point(aColumns.Width() - 2, aColumns.Height() / 2));
+    EXPECT_EQ(rBox.GetFirstScrollColumn(), 3);
+
+    EXPECT_EQ(Selected(), std::vector<long>{1});
+    EXPECT_EQ(rBox.nSelects, 0);
+
+    // Back to columns that fit: the strip goes, the rows get its room.
+    for (uint16_t nId = 4; nId <= 8; ++nId)
+        rBox.RemoveColumn(nId);
+    rBox.ScrollColumns(-10);
+    Drain();
+    EXPECT_FALSE(rColumns.IsVisible());
+    EXPECT_EQ(rData.GetPosPixel().Y() + rData.GetOutputSizePixel().Height(),
+              rRows.GetPosPixel().Y() + rRows.GetOutputSizePixel().Height());
+}
+}
+
+namespace
+{
 TEST_F(Browse, NothingIsPaintedWhileUpdatingIsOff)
 {
     TextBrowser& rBox = MakeBox(BROWSER_MODE_SINGLE);

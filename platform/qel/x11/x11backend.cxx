@@ -155,6 +155,15 @@ public:
         aEvent.nModifier = ToolkitModifiers(nModifiers);
         rBackend.Report(aEvent);
     }
+    void FrameWheel(int32_t nX, int32_t nY, uint16_t nButton, uint16_t nModifiers) override
+    {
+        DisplayEvent aEvent = Make(DisplayEventKind::Wheel);
+        aEvent.aPos = Point(nX, nY);
+        aEvent.nWheelDelta = nButton == 4 || nButton == 6 ? -1 : 1;
+        aEvent.bWheelHorizontal = nButton >= 6;
+        aEvent.nModifier = ToolkitModifiers(nModifiers);
+        rBackend.Report(aEvent);
+    }
     void FrameMouseMove(int32_t nX, int32_t nY, uint16_t nButtons, uint16_t nModifiers) override
     {
         DisplayEvent aEvent = Make(DisplayEventKind::MouseMove);

@@ -229,7 +229,14 @@ void OnInput(Widget, XtPointer pClient, XEvent* pEvent, Boolean*)
         case ButtonRelease:
         {
             const XButtonEvent& rButton = pEvent->xbutton;
-            // Buttons 4 and up are the wheel, which the toolkit does not take.
+            // Buttons 4 to 7 are the wheel's notches; their releases say nothing more.
+            if (rButton.button >= 4 && rButton.button <= 7)
+            {
+                if (pEvent->type == ButtonPress)
+                    pSink->FrameWheel(rButton.x, rButton.y, static_cast<uint16_t>(rButton.button),
+                                      ModifiersOf(rButton.state));
+                break;
+            }
             if (rButton.button < 1 || rButton.button > 3)
                 break;
             bool bDown = pEvent->type == ButtonPress;

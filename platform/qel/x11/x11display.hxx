@@ -21,6 +21,8 @@ public:
     // nModifiers: X11_MOD_* bits.
     virtual void FrameMouseButton(bool bDown, int32_t nX, int32_t nY, uint16_t nButton,
                                   uint16_t nClicks, uint16_t nModifiers) = 0;
+    // A press of a wheel "button": 4 up, 5 down, 6 left, 7 right.
+    virtual void FrameWheel(int32_t /*nX*/, int32_t /*nY*/, uint16_t /*nButton*/, uint16_t /*nModifiers*/) {}
     // nButtons: X11_BUTTON_* bits of the buttons held during the move.
     virtual void FrameMouseMove(int32_t nX, int32_t nY, uint16_t nButtons, uint16_t nModifiers) = 0;
     // A key press. nKeySym: the X keysym as the modifiers make it (Shift+a gives 'A');

@@ -411,6 +411,57 @@ TEST_F(DocMgrWindowX11Test, FilterDialogFiltersTheRows)
     EXPECT_EQ(ReadKey("0", "FILTERFILES"), "c*");
 }
 
+// The field and condition boxes drop their lists down; what is chosen there shows in the box
+// and is what OK applies: Name matching "b*" leaves b.txt.
+TEST_F(DocMgrWindowX11Test, FilterDialogsDropDownListsChooseTheCondition)
+{
+    DocFilterDialog* pDialog = nullptr;
+    bool bFloatRaster = false;
+    auto Choose = [&](const char* pWhat, ListBox* DocFilterDialog::Row::*pList, int nIndex) {
+        return std::vector<Step>{
+            {pWhat, [&, pList] {
+                 if (!(pDialog->GetRow(0).*pList)->IsReallyVisible())
+                     Click(pDialog->GetMoreButton());   // unfold the conditions first
+                 else
+                     Click(*(pDialog->GetRow(0).*pList));
+                 return (pDialog->GetRow(0).*pList)->IsReallyVisible();
+             }},
+            ChooseMenuItem(nIndex, &bFloatRaster),
+            {"the box shows the choice", [&, pList, nIndex] {
+                 ListBox& rList = *(pDialog->GetRow(0).*pList);
+                 return Shown<DocFilterDialog>() == pDialog && rList.GetSelectEntryPos() == nIndex &&
+                        ShowsItsRaster(*pDialog);
+             }},
+        };
+    };
+    std::vector<Step> aSteps = {
+        ManagerShown(),
+        {"click Filter", [this] { Click(pMgr->GetFilterButton()); return true; }},
+        DialogShown(&pDialog),
+    };
+    // The field list: Name (1); the handler brings the row's other controls on.
+    for (Step& r : Choose("open the field list", &DocFilterDialog::Row::pField, 1))
+        aSteps.push_back(r);
+    aSteps.push_back({"the row is on", [&] { return pDialog->GetRow(0).pCondition->IsEnabled(); }});
+    for (Step& r : Choose("open the condition list", &DocFilterDialog::Row::pCondition, 6))   // "~"
+        aSteps.push_back(r);
+    for (Step step : std::vector<Step>{
+             {"click the value", [&] { Click(*pDialog->GetRow(0).pValue); return true; }},
+             {"type b*", [this] { Type("b*"); return true; }},
+             {"the value is typed", [&] { return pDialog->GetRow(0).pValue->GetText() == "b*"; }},
+             {"click OK", [&] { Click(pDialog->GetOKButton()); return true; }},
+             {"only b.txt is listed", [this] { return RowNames() == std::vector<std::string>{"b.txt"}; }},
+             ClickClose(),
+             Answer(RET_YES),
+         })
+        aSteps.push_back(step);
+    Run(aSteps);
+    EXPECT_TRUE(bFloatRaster) << "the floating list showed what it drew";
+    EXPECT_EQ(ReadKey("0", "FILTERFIELD0"), "1");
+    EXPECT_EQ(ReadKey("0", "FILLTERCONDITION0"), "6");
+    EXPECT_EQ(ReadKey("0", "FILTERVALUE0"), "b*");
+}
+
 // Size moved up twice passes the separator and then Name: Size becomes the first column.
 TEST_F(DocMgrWindowX11Test, ColumnsDialogReordersTheColumns)
 {

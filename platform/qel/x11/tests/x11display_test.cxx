@@ -36,6 +36,11 @@ struct RecordingSink : X11FrameSink
                        std::to_string(nX) + "," + std::to_string(nY) + " m" + std::to_string(nMods) +
                        (bDown ? " x" + std::to_string(nClicks) : std::string()));
     }
+    void FrameWheel(int32_t nX, int32_t nY, uint16_t nButton, uint16_t nMods) override
+    {
+        aLog.push_back("wheel " + std::to_string(nButton) + " " + std::to_string(nX) + "," + std::to_string(nY) +
+                       " m" + std::to_string(nMods));
+    }
     void FrameMouseMove(int32_t, int32_t, uint16_t, uint16_t) override {}
     void FrameKey(uint32_t nKeySym, char cChar, uint16_t nMods) override
     {
@@ -219,6 +224,20 @@ TEST_F(X11DisplayTest, ClickAndKeysFromXdotoolArrive)
     RunToolWhileDispatching({ "xdotool", "key", "shift+a", "ctrl+Return" },
                             [&] { return aSink.Logged("key " + std::to_string(KeySymOf("Return")) + " '\r' m2"); });
     EXPECT_TRUE(aSink.Logged("key " + std::to_string(KeySymOf("A")) + " 'A' m1"));
+}
+
+// Buttons 4 to 7 are the wheel's notches: one report per press, none as a button.
+TEST_F(X11DisplayTest, WheelNotchesArriveAsWheel)
+{
+    uint32_t nFrame = ShowFrame("Wheel", 100, 60);
+    std::string aArea = std::to_string(pDisplay->GetAreaWindowId(nFrame));
+    RunToolWhileDispatching({ "xdotool", "mousemove", "--window", aArea, "30", "40", "click", "4", "click", "5",
+                              "click", "6", "click", "7", "keydown", "shift", "click", "5", "keyup", "shift" },
+                            [&] { return aSink.Logged("wheel 5 30,40 m1"); });
+    for (const char* p : { "wheel 4 30,40 m0", "wheel 5 30,40 m0", "wheel 6 30,40 m0", "wheel 7 30,40 m0" })
+        EXPECT_TRUE(aSink.Logged(p)) << p;
+    for (const std::string& r : aSink.aLog)
+        EXPECT_FALSE(r.rfind("down", 0) == 0 || r.rfind("up", 0) == 0) << r;
 }
 
 TEST_F(X11DisplayTest, WindowManagerCloseIsARequestOnly)
