@@ -206,18 +206,22 @@ int main(int argc, char** argv)
     FilterProgressCallback pCallback = isatty(STDERR_FILENO) ? DrawProgress : nullptr;
     Graphic aGraphic;
     String aPath(pInput);
-    uint16_t nReason;
-    // A module that tells why an import failed is asked that way; others only say whether.
-    if (void* pReasonEntry = aLibrary.GetFunction(String("GraphicImportReason")))
-        nReason = reinterpret_cast<GraphicImportReasonFunc>(pReasonEntry)(aPath, aGraphic, pCallback, &aBar,
-                                                                          bTakesConfig ? pConfig.get() : nullptr);
-    else if (bTakesConfig)
-        nReason = reinterpret_cast<GraphicImportConfigFunc>(pEntry)(aPath, aGraphic, pCallback, &aBar, pConfig.get())
-                      ? IMPORT_DONE
-                      : IMPORT_BAD_DATA;
-    else
-        nReason = reinterpret_cast<GraphicImportFunc>(pEntry)(aPath, aGraphic, pCallback, &aBar) ? IMPORT_DONE
-                                                                                                : IMPORT_BAD_DATA;
+    // A module that tells why an import failed is asked that way; others only say whether,
+    // so what can be known of the file beforehand is looked at here.
+    uint16_t nReason = ImportCheckFile(pInput);
+    if (nReason == IMPORT_DONE)
+    {
+        if (void* pReasonEntry = aLibrary.GetFunction(String("GraphicImportReason")))
+            nReason = reinterpret_cast<GraphicImportReasonFunc>(pReasonEntry)(aPath, aGraphic, pCallback, &aBar,
+                                                                              bTakesConfig ? pConfig.get() : nullptr);
+        else if (bTakesConfig)
+            nReason = reinterpret_cast<GraphicImportConfigFunc>(pEntry)(aPath, aGraphic, pCallback, &aBar, pConfig.get())
+                          ? IMPORT_DONE
+                          : IMPORT_BAD_DATA;
+        else
+            nReason = reinterpret_cast<GraphicImportFunc>(pEntry)(aPath, aGraphic, pCallback, &aBar) ? IMPORT_DONE
+                                                                                                    : IMPORT_BAD_DATA;
+    }
     if (aBar.bShown)
         std::fputc('\n', stderr);
     if (nReason != IMPORT_DONE)
