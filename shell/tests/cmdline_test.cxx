@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -30,14 +31,24 @@ Outcome RunCommand(const std::string& rCommand)
     aOutcome.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1;
     return aOutcome;
 }
+
+// A display number no X server of this machine serves (it has no socket).
+std::string UnservedDisplay()
+{
+    for (int n = 99;; ++n)
+        if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0 &&
+            access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) != 0)
+            return ":" + std::to_string(n);
+}
 }
 
 TEST(Vimage3CommandLine, WithoutADisplayEndsAtOnceWithOneLine)
 {
-    // :99 is a display nobody serves in the test environment's private temporary folder.
+    const std::string aUnserved = UnservedDisplay();
     const std::vector<std::pair<std::string, std::string>> aCases = {
         { "env -u DISPLAY -u QEL_DISPLAY", "vimage3: needs an X display, and DISPLAY is not set\n" },
-        { "env -u QEL_DISPLAY DISPLAY=:99", "vimage3: needs an X display, and none answers at DISPLAY=\":99\"\n" },
+        { "env -u QEL_DISPLAY DISPLAY=" + aUnserved,
+          "vimage3: needs an X display, and none answers at DISPLAY=\"" + aUnserved + "\"\n" },
         { "env -u QEL_DISPLAY DISPLAY=", "vimage3: needs an X display, and DISPLAY is not set\n" },
     };
     for (const auto& rCase : aCases)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -22,13 +23,24 @@ std::pair<int, std::string> RunCommand(const std::string& rCommand)
     const int nWait = pclose(pPipe);
     return { WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1, aErrors };
 }
+
+// A display number no X server of this machine serves (it has no socket).
+std::string UnservedDisplay()
+{
+    for (int n = 99;; ++n)
+        if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0 &&
+            access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) != 0)
+            return ":" + std::to_string(n);
+}
 }
 
 TEST(GameLauncher, WithoutADisplayEndsAtOnceWithOneLine)
 {
+    const std::string aUnserved = UnservedDisplay();
     const std::vector<std::pair<std::string, std::string>> aCases = {
         { "env -u DISPLAY -u QEL_DISPLAY", "gamelauncher: needs an X display, and DISPLAY is not set\n" },
-        { "env -u QEL_DISPLAY DISPLAY=:99", "gamelauncher: needs an X display, and none answers at DISPLAY=\":99\"\n" },
+        { "env -u QEL_DISPLAY DISPLAY=" + aUnserved,
+          "gamelauncher: needs an X display, and none answers at DISPLAY=\"" + aUnserved + "\"\n" },
     };
     for (const auto& rCase : aCases)
     {
