@@ -198,8 +198,11 @@ bool MibFileDialog::Accept(const String& rName)
         {
             const String aText = ReplaceMark(GetMibText(MIB_STR_ERR_OPEN, "$(FILE) could not be opened: $(ERR)"), "$(FILE)",
                                              aEntry.GetFull());
-            ErrorBox(this, WB_OK, ReplaceMark(aText, "$(ERR)", GetMibText(MIB_STR_ERR_NOTFOUND, "The file does not exist.")))
-                .Execute();
+            const String aReason =
+                aStat.IsKind(FSYS_KIND_DEV)
+                    ? GetMibText(MIB_STR_ERR_NOTAFILE, "It is not a regular file, but a folder, a device or a pipe.")
+                    : GetMibText(MIB_STR_ERR_NOTFOUND, "The file does not exist.");
+            ErrorBox(this, WB_OK, ReplaceMark(aText, "$(ERR)", aReason)).Execute();
             return false;
         }
     }
