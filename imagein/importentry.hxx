@@ -4,8 +4,10 @@
 // What every import module shares: the caller's progress callback, the rule by which readers
 // report progress, the size limit for pictures and the writing of device-independent bitmaps.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include <tulk/stream.hxx>
 
@@ -22,6 +24,48 @@ typedef bool (*GraphicImportFunc)(const String& rPath, Graphic& rGraphic,
 typedef bool (*GraphicImportConfigFunc)(const String& rPath, Graphic& rGraphic,
                                         FilterProgressCallback pCallback, void* pCallerData,
                                         Config* pConfig);
+
+// Why an import failed, as the entry "GraphicImportReason" answers. Each module exports it
+// beside GraphicImport, which answers only whether the import succeeded; it takes the same
+// arguments for every module (the Config is used by the modules whose GraphicImport takes
+// one, and may be null) and fills the graphic only on IMPORT_DONE.
+constexpr uint16_t IMPORT_DONE = 0;
+constexpr uint16_t IMPORT_NOT_FOUND = 1;     // the file does not exist
+constexpr uint16_t IMPORT_NOT_READABLE = 2;  // it exists but cannot be opened for reading
+constexpr uint16_t IMPORT_NOT_A_FILE = 3;    // a folder, FIFO, device or socket
+constexpr uint16_t IMPORT_TOO_LARGE = 4;     // the picture is beyond the size limit below
+// The data makes no picture: damaged, of another format, or the caller's callback asked to
+// stop (the caller knows which of these).
+constexpr uint16_t IMPORT_BAD_DATA = 5;
+
+typedef uint16_t (*GraphicImportReasonFunc)(const String& rPath, Graphic& rGraphic,
+                                            FilterProgressCallback pCallback, void* pCallerData,
+                                            Config* pConfig);
+
+// Whether the path names a file the module may open: IMPORT_DONE, or why not. A FIFO or a
+// device is refused before any open, which could wait for a writer that never comes.
+inline uint16_t ImportCheckFile(const char* pPath)
+{
+    struct stat aStat;
+    if (stat(pPath, &aStat) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? IMPORT_NOT_FOUND : IMPORT_NOT_READABLE;
+    return S_ISREG(aStat.st_mode) ? IMPORT_DONE : IMPORT_NOT_A_FILE;
+}
+
+// Why the module's input stream did not open.
+inline uint16_t ImportOpenReason(const QelStream& rStream)
+{
+    switch (rStream.GetError() & ERRCODE_ERROR_MASK)
+    {
+    case STREAM_ERROR_FILENOTFOUND:
+        return IMPORT_NOT_FOUND;
+    case STREAM_ERROR_ISDIRECTORY:
+    case STREAM_ERROR_NOTAFILE:
+        return IMPORT_NOT_A_FILE;
+    default:
+        return IMPORT_NOT_READABLE;
+    }
+}
 
 // The stream error rule of the base tools: no error when the top bit is set or the low 30
 // bits are all 0.

@@ -7,17 +7,28 @@
 
 #include "gifread.hxx"
 
-extern "C" bool GraphicImport(const String& rPath, Graphic& rGraphic,
-                              FilterProgressCallback pCallback, void* pCallerData)
+extern "C" uint16_t GraphicImportReason(const String& rPath, Graphic& rGraphic,
+                                        FilterProgressCallback pCallback, void* pCallerData,
+                                        Config* /*pConfig*/)
 {
+    if (uint16_t nReason = ImportCheckFile(rPath.GetStr()))
+        return nReason;
     QelFileStream aStream(rPath, 1);
+    if (!aStream.IsOpen())
+        return ImportOpenReason(aStream);
     // The file is read from start to end: fewer, larger reads.
     aStream.SetBufferSize(0x10000);
     Bitmap aBitmap;
     Bitmap aMask;
     GIFReader aReader;
     if (aReader.ReadGIF(aStream, aBitmap, aMask, pCallback, pCallerData) != 1)
-        return false;
+        return aReader.IsTooLarge() ? IMPORT_TOO_LARGE : IMPORT_BAD_DATA;
     rGraphic = !aMask ? Graphic(std::move(aBitmap)) : Graphic(std::move(aBitmap), std::move(aMask));
-    return true;
+    return IMPORT_DONE;
+}
+
+extern "C" bool GraphicImport(const String& rPath, Graphic& rGraphic,
+                              FilterProgressCallback pCallback, void* pCallerData)
+{
+    return GraphicImportReason(rPath, rGraphic, pCallback, pCallerData, nullptr) == IMPORT_DONE;
 }

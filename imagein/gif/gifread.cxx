@@ -71,6 +71,7 @@ uint8_t GIFReader::ReadGIF(QelStream& rStream, Bitmap& rBitmap, Bitmap& rMask,
     pCallerData = pData;
     nLastPercent = 0;
     bCancelled = false;
+    bTooLarge = false;
     pStream = &rStream;
     nBlackIndex = 0;
     bTransparencySeen = false;
@@ -249,8 +250,13 @@ void GIFReader::CalculateGlobalSize(uint32_t& rWidth, uint32_t& rHeight)
             nStatus = 0;
     }
     pStream->Seek(nPos);
-    if (rWidth == 0 || rHeight == 0 || rWidth > MAP_MAX_EDGE || rHeight > MAP_MAX_EDGE)
+    if (rWidth == 0 || rHeight == 0)
         nStatus = 0;
+    else if (rWidth > MAP_MAX_EDGE || rHeight > MAP_MAX_EDGE)
+    {
+        nStatus = 0;
+        bTooLarge = true;
+    }
 }
 
 void GIFReader::CreateGlobalMap(uint32_t nWidth, uint32_t nHeight)
@@ -258,6 +264,7 @@ void GIFReader::CreateGlobalMap(uint32_t nWidth, uint32_t nHeight)
     if (nWidth > MAP_MAX_EDGE || nHeight > MAP_MAX_EDGE)
     {
         nStatus = 0;
+        bTooLarge = true;
         return;
     }
     uint32_t nNewWidth = std::max<uint32_t>(nWidth, nMapWidth);
@@ -265,6 +272,7 @@ void GIFReader::CreateGlobalMap(uint32_t nWidth, uint32_t nHeight)
     if (!ImportSizeAllowed(GIFPictureBytes(nNewWidth, nNewHeight), nNewWidth, nNewHeight))
     {
         nStatus = 0;
+        bTooLarge = true;
         return;
     }
 

@@ -15,6 +15,8 @@ class GIFReader
 public:
     uint8_t ReadGIF(QelStream& rStream, Bitmap& rBitmap, Bitmap& rMask,
                     FilterProgressCallback pCallback, void* pCallerData);
+    // After ReadGIF failed: whether it was because the picture is beyond the size limit.
+    bool IsTooLarge() const { return bTooLarge; }
 
     // What the cover plane says of a cell: drawn by an image, or not yet, or only by the
     // transparent pixels of images.
@@ -57,6 +59,7 @@ private:
     void* pCallerData;
     uint32_t nLastPercent;
     bool bCancelled; // a cancel must fail the import even when the data ended early
+    bool bTooLarge;
     QelStream* pStream;
     uint32_t nStreamSize;
     uint8_t nBlackIndex;

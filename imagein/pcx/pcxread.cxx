@@ -91,7 +91,10 @@ void PCXReader::ReadHeader()
     uint64_t nBytesNeeded = ImportDIBRowSize(nWidth, nDestBitsPerPixel) * nHeight +
                             uint64_t(nBytesPerPlaneLin) * nPlanes;
     if (!ImportSizeAllowed(nBytesNeeded, nWidth, nHeight))
+    {
+        bTooLarge = true;
         SetFailure();
+    }
 }
 
 void PCXReader::ReadWriteBody()
@@ -218,6 +221,7 @@ void PCXReader::ReadPCX(QelStream& rStream, Bitmap& rBitmap, FilterProgressCallb
     pCallback = pCall;
     pCallerData = pData;
     pPCX = &rStream;
+    bTooLarge = false;
     nStartPos = rStream.Tell();
     nStartFormat = rStream.GetNumberFormatInt();
     rStream.SetNumberFormatInt(NUMBERFORMAT_INT_LITTLEENDIAN);

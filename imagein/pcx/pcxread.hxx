@@ -17,6 +17,8 @@ class PCXReader
 public:
     void ReadPCX(QelStream& rStream, Bitmap& rBitmap, FilterProgressCallback pCallback,
                  void* pCallerData);
+    // After ReadPCX failed: whether it was because the picture is beyond the size limit.
+    bool IsTooLarge() const { return bTooLarge; }
 
 private:
     uint8_t Callback(uint32_t nPercent);
@@ -43,6 +45,7 @@ private:
     uint16_t nResY;
     uint16_t nDestBitsPerPixel;
     uint32_t pPalette[256];
+    bool bTooLarge;
 };
 
 #endif

@@ -6,18 +6,29 @@
 
 #include "xbmread.hxx"
 
-extern "C" bool GraphicImport(const String& rPath, Graphic& rGraphic,
-                              FilterProgressCallback pCallback, void* pCallerData,
-                              Config* pConfig)
+extern "C" uint16_t GraphicImportReason(const String& rPath, Graphic& rGraphic,
+                                        FilterProgressCallback pCallback, void* pCallerData,
+                                        Config* pConfig)
 {
     InitHexTable();
+    if (uint16_t nReason = ImportCheckFile(rPath.GetStr()))
+        return nReason;
     QelFileStream aStream(rPath, 1);
+    if (!aStream.IsOpen())
+        return ImportOpenReason(aStream);
     Bitmap aBitmap;
     XBMReader aReader;
     uint8_t nStatus = aReader.ReadXBM(aStream, aBitmap, pCallback, pCallerData, pConfig);
     aReader.FreeBMPMap();
     if (nStatus == 0)
-        return false;
+        return aReader.IsTooLarge() ? IMPORT_TOO_LARGE : IMPORT_BAD_DATA;
     rGraphic = Graphic(aBitmap);
-    return true;
+    return IMPORT_DONE;
+}
+
+extern "C" bool GraphicImport(const String& rPath, Graphic& rGraphic,
+                              FilterProgressCallback pCallback, void* pCallerData,
+                              Config* pConfig)
+{
+    return GraphicImportReason(rPath, rGraphic, pCallback, pCallerData, pConfig) == IMPORT_DONE;
 }

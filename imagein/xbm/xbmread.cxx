@@ -97,6 +97,7 @@ void XBMReader::AllocBMPMap()
     if (!ImportSizeAllowed(nBytes, uint64_t(nWidth), uint64_t(nHeight)))
     {
         nStatus = 0;
+        bTooLarge = true;
         return;
     }
     pMap = static_cast<uint8_t**>(QelMemAlloc(sizeof(uint8_t*) * uint32_t(nHeight), 1));
@@ -212,6 +213,7 @@ uint8_t XBMReader::ReadXBM(QelStream& rStream, Bitmap& rBitmap, FilterProgressCa
                            void* pData, Config* /*pConfig*/)
 {
     nStatus = 0;
+    bTooLarge = false;
     pCallback = pCall;
     pCallerData = pData;
     nLastPercent = 0;

@@ -32,6 +32,8 @@ public:
     uint8_t ReadXBM(QelStream& rStream, Bitmap& rBitmap, FilterProgressCallback pCallback,
                     void* pCallerData, Config* pConfig);
     void FreeBMPMap();
+    // After ReadXBM failed: whether it was because the picture is beyond the size limit.
+    bool IsTooLarge() const { return bTooLarge; }
 
 private:
     String FindTokenLine(QelStream& rStream, const char* pTok1, const char* pTok2,
@@ -51,6 +53,7 @@ private:
     uint32_t nRowSize = 0;
     uint32_t nLastPercent = 0;
     uint8_t nStatus = 0;
+    bool bTooLarge = false;
     uint32_t nMapRows = 0; // rows of pMap that exist, for freeing
 };
 

@@ -27,9 +27,16 @@ bool DekErrorHandler::GetErrorText(ErrCode nError, bool bWriting, String& rText)
         break;
     case STREAM_ERROR_ACCESSDENIED:
     case STREAM_ERROR_NOTOPEN:
-    case STREAM_ERROR_ISDIRECTORY:
         rText = bWriting ? GetMibText(MIB_STR_ERR_CANTWRITE, "The file cannot be written.")
                          : GetMibText(MIB_STR_ERR_CANTREAD, "The file cannot be read.");
+        break;
+    case STREAM_ERROR_ISDIRECTORY:
+    case STREAM_ERROR_NOTAFILE:
+        rText = GetMibText(MIB_STR_ERR_NOTAFILE, "It is not a regular file, but a folder, a device or a pipe.");
+        break;
+    case STREAM_ERROR_TOOBIG:
+        rText = bWriting ? GetMibText(MIB_STR_ERR_CANTWRITE, "The file cannot be written.")
+                         : GetMibText(MIB_STR_ERR_TOOLARGE, "The picture is too large to be opened.");
         break;
     case MIB_ERR_DETECT_UNKNOWN:
         rText = GetMibText(MIB_STR_ERR_FORMAT, "The file is of no format this program reads.");
@@ -43,10 +50,6 @@ bool DekErrorHandler::GetErrorText(ErrCode nError, bool bWriting, String& rText)
                          : GetMibText(MIB_STR_ERR_BADDATA, "The data is damaged or of an unknown kind.");
         break;
     }
-    // The not-found text names the file itself; the message already does.
-    const uint16_t nMark = rText.Search(String("$(FILE)"));
-    if (nMark != STRING_NOTFOUND)
-        rText.Erase(nMark, 7).EraseLeadingChars();
     return true;
 }
 

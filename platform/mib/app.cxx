@@ -5,6 +5,7 @@
 #include <mib/filedlg.hxx>
 #include <mib/mibres.hxx>
 #include <mib/stbctl.hxx>
+#include <qel/displaybackend.hxx>
 #include <qel/msgbox.hxx>
 #include <qel/status.hxx>
 #include <tulk/datetime.hxx>
@@ -15,7 +16,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <errno.h>
 #include <new>
+#include <string>
 
 ResMgr* GetMibResMgr()
 {
@@ -95,8 +98,17 @@ void ExecAppSlot(MibShell* pShell, MibRequest& rReq)
         break;
     }
     case MIB_SID_ACTIVATEDOC:
-        rApp.ActivateDocument(rApp.GetActiveObjectShell());
+    {
+        MibObjectShell* pShell = rApp.GetActiveObjectShell();
+        // The Window menu names the document by its number.
+        const MibItemSet* pArgs = rReq.GetArgs();
+        const MibEnumItem* pNumber =
+            pArgs ? dynamic_cast<const MibEnumItem*>(pArgs->GetItem(MIB_SID_ACTIVATEDOC)) : nullptr;
+        if (MibObjectShell* pChosen = pNumber ? rApp.GetDocument(pNumber->GetValue()) : nullptr)
+            pShell = pChosen;
+        rApp.ActivateDocument(pShell);
         break;
+    }
     default:
         break;
     }
@@ -164,13 +176,59 @@ MibInterface* MibApplication::GetInterfaceById(uint16_t nId) const
     return nullptr;
 }
 
+bool MibApplication::ReadCommandLine(int nArgc, char** ppArgv, std::vector<String>& rFiles)
+{
+    aArgs.clear();
+    bool bOptionsEnded = false;
+    for (int n = 1; n < nArgc; ++n)
+    {
+        const String aArg(ppArgv[n]);
+        aArgs.push_back(aArg);
+        if (!bOptionsEnded && aArg == String("--"))
+        {
+            // What follows are files, even when named like options.
+            bOptionsEnded = true;
+            continue;
+        }
+        if (!bOptionsEnded && aArg.Len() > 1 && aArg.GetChar(0) == '-')
+        {
+            if (HandleCommandLineOption(aArg) != 0)
+                continue;
+            if (aArg.GetChar(1) == '-')
+            {
+                const char* pName = GetProgramName();
+                std::fprintf(stderr, "%s: unknown option %s\nusage: %s [--] [FILE...]\n", pName, aArg.GetStr(), pName);
+                return false;
+            }
+        }
+        rFiles.push_back(aArg);
+    }
+    return true;
+}
+
+const char* MibApplication::GetProgramName() const
+{
+    return GetAppName().Len() ? GetAppName().GetStr() : program_invocation_short_name;
+}
+
 void MibApplication::Main(int nArgc, char** ppArgv)
 {
+    nExitCode = 0;
+    std::vector<String> aFiles;
+    if (!ReadCommandLine(nArgc, ppArgv, aFiles))
+    {
+        nExitCode = 2;
+        return;
+    }
+    std::string aNoDisplay;
+    if (!CanOpenDisplay(&aNoDisplay))
+    {
+        std::fprintf(stderr, "%s: %s\n", GetProgramName(), aNoDisplay.c_str());
+        nExitCode = 1;
+        return;
+    }
     bInMain = true;
     std::new_handler pOldHandler = std::set_new_handler(NewHandler);
-    aArgs.clear();
-    for (int n = 1; n < nArgc; ++n)
-        aArgs.push_back(String(ppArgv[n]));
 
     InitApplication();
 
@@ -192,15 +250,9 @@ void MibApplication::Main(int nArgc, char** ppArgv)
     aClockTimer.Start();
     UpdateState();
 
-    bool bNamed = false;
-    for (const String& rArg : aArgs)
-    {
-        if (rArg.Len() > 1 && rArg.GetChar(0) == '-' && HandleCommandLineOption(rArg) != 0)
-            continue;
-        bNamed = true;
-        OpenDocument(rArg);
-    }
-    if (!bNamed)
+    for (const String& rFile : aFiles)
+        OpenDocument(rFile);
+    if (aFiles.empty())
         DispatchLaunchSlot();
     UpdateState();
 

@@ -27,7 +27,9 @@ constexpr uint16_t MIB_SID_OPENDOC = 5501;       // the file dialog, then the ch
 constexpr uint16_t MIB_SID_SAVEASDOC = 5502;
 constexpr uint16_t MIB_SID_CLOSEDOC = 5503;
 constexpr uint16_t MIB_SID_SAVEDOC = 5505;
-constexpr uint16_t MIB_SID_ACTIVATEDOC = 5537;   // the active document's frame comes to the front
+// The active document's frame comes to the front; with an enum item of this id, the frame of
+// the document of that number (GetDocument) does.
+constexpr uint16_t MIB_SID_ACTIVATEDOC = 5537;
 // Items of the file dialog's item set.
 constexpr uint16_t MIB_SID_FILE_FOLDER = 5536;   // the folder the dialog shows (string)
 constexpr uint16_t MIB_SID_FILE_FILTER = 5558;   // the chosen filter's name (string)
@@ -63,7 +65,10 @@ public:
     virtual long MemoryError();
     // The user asks to end the program; an answer other than 0 keeps it running.
     virtual long QueryExit();
-    // A command line argument starting with '-'; 0: not an option, open it as a document.
+    // A command line argument starting with '-', before the program is initialised; 0: not an
+    // option of the program. Such an argument starting with "--" is refused with the usage
+    // (Main ends at once); one with a single '-' opens as a document. After "--" every
+    // argument is a document.
     virtual long HandleCommandLineOption(const String& rArg);
     virtual MibDocumentFrame* CreateDocumentFrame(MibObjectShell* pShell);
     virtual MibFileDialog* CreateDocFileDialog(uint32_t nBits, const MibObjectFactory& rFactory);
@@ -128,6 +133,9 @@ public:
 
     // The words of the command line, after the program's name.
     const std::vector<String>& GetCommandLineArgs() const { return aArgs; }
+    // What the process ends with once Main returned: 0; 1 when there was no display to run
+    // on; 2 when the command line was refused. Either failure is said on stderr in one line.
+    int GetExitCode() const { return nExitCode; }
 
     // Shows an error box for a failed file operation.
     void ShowFileError(const String& rPath, ErrCode nError, bool bWriting);
@@ -136,6 +144,10 @@ private:
     DECLARE_LINK(StateHdl, Timer*);
     DECLARE_LINK(ClockHdl, Timer*);
     DECLARE_LINK(OpenLaterHdl, Timer*);
+    // The documents named on the command line; false when it was refused.
+    bool ReadCommandLine(int nArgc, char** ppArgv, std::vector<String>& rFiles);
+    // For messages on stderr: the application's name, else the process's.
+    const char* GetProgramName() const;
     MibDocumentFrame* FindFrame(MibObjectShell* pShell) const;
     void BuildObjectBars();
     void DestroyFrame(MibDocumentFrame* pFrame);
@@ -155,6 +167,7 @@ private:
     Timer aOpenTimer;
     std::vector<String> aToOpen;
     bool bInMain = false;
+    int nExitCode = 0;
 };
 
 #endif

@@ -7,6 +7,8 @@
 #include <qel/exchange.hxx>
 #include <qel/status.hxx>
 
+#include <algorithm>
+
 namespace
 {
 constexpr int32_t ROW_HEIGHT = 28;
@@ -90,6 +92,47 @@ void MibMenuButton::Select()
         pApp->GetDispatcher()->Execute(nSlot, 0, MIB_CALLMODE_ASYNCHRON, nullptr);
 }
 
+MibWindowMenuButton::MibWindowMenuButton(Window* pParent) : MenuButton(pParent, WB_NOTABSTOP)
+{
+    SetText(GetMibText(MIB_STR_MENU_WINDOW, "~Window"));
+    SetPopupMenu(&aItems);
+}
+
+MibWindowMenuButton::~MibWindowMenuButton()
+{
+    SetPopupMenu(nullptr);
+}
+
+void MibWindowMenuButton::Fill()
+{
+    aItems.Clear();
+    MibApplication* pApp = MibApplication::Get();
+    const uint16_t nCount = pApp ? std::min<uint16_t>(pApp->GetDocumentCount(), 0xFFFE) : 0;
+    for (uint16_t n = 0; n < nCount; ++n)
+    {
+        // The first nine get their digit as the mnemonic.
+        const String aNumber = String(n < 9 ? "~" : "") + String(uint32_t(n + 1));
+        aItems.InsertItem(uint16_t(n + 1), aNumber + String(" ") + pApp->GetDocument(n)->GetTitle());
+    }
+}
+
+void MibWindowMenuButton::Click()
+{
+    Fill();
+    MenuButton::Click();
+}
+
+void MibWindowMenuButton::Select()
+{
+    MibApplication* pApp = MibApplication::Get();
+    const uint16_t nItem = GetCurItemId();
+    if (!pApp || nItem == 0)
+        return;
+    MibItemSet aArgs(pApp->GetPool(), MIB_SID_ACTIVATEDOC, MIB_SID_ACTIVATEDOC, 0);
+    aArgs.Put(MibEnumItem(MIB_SID_ACTIVATEDOC, uint16_t(nItem - 1)));
+    pApp->GetDispatcher()->Execute(MIB_SID_ACTIVATEDOC, 0, MIB_CALLMODE_ASYNCHRON, &aArgs);
+}
+
 MibDocumentFrame::MibDocumentFrame(Window* pParent, MibObjectShell* pDocShell) : Window(pParent, 0), pShell(pDocShell)
 {
     if (pShell)
@@ -113,13 +156,16 @@ void MibDocumentFrame::Resize()
 
 MibApplicationWindow::MibApplicationWindow(WinBits nStyle)
     : WorkWindow(nullptr, nStyle | WB_SIZEABLE | WB_CLOSEABLE | WB_MOVEABLE), aFileMenu(this, MIB_MENU_FILE, "~File"),
-      aEditMenu(this, MIB_MENU_EDIT, "~Edit")
+      aEditMenu(this, MIB_MENU_EDIT, "~Edit"), aWindowMenu(this)
 {
     SetBackgroundBrush(Brush(Color(COL_LIGHTGRAY)));
     aFileMenu.SetPosSizePixel(Point(2, 2), Size(MENU_WIDTH, ROW_HEIGHT - 4));
     aEditMenu.SetPosSizePixel(Point(4 + MENU_WIDTH, 2), Size(MENU_WIDTH, ROW_HEIGHT - 4));
+    aWindowMenu.SetPosSizePixel(Point(6 + 2 * MENU_WIDTH, 2), Size(MENU_WIDTH, ROW_HEIGHT - 4));
     aFileMenu.Show();
     aEditMenu.Show();
+    aWindowMenu.Show();
+    aWindowMenu.Disable();
 }
 
 MibApplicationWindow::~MibApplicationWindow()
@@ -172,6 +218,7 @@ void MibApplicationWindow::UpdateObjectBarStates()
     MibApplication* pApp = MibApplication::Get();
     for (size_t n = 0; n < aBarButtons.size(); ++n)
         aBarButtons[n]->Enable(pApp && pApp->GetDispatcher()->QueryState(aBarSlots[n]) != MibItemState::Disabled);
+    aWindowMenu.Enable(pApp && pApp->GetDocumentCount() > 0);
 }
 
 IMPLEMENT_LINK(MibApplicationWindow, BarClickHdl, PushButton*, pButton)

@@ -26,6 +26,24 @@ private:
     std::unique_ptr<PopupMenu> pItems;
 };
 
+// The Window menu button: one item per open document, in the order they were opened (item
+// id: the document's number + 1). Choosing one has the framework's slot MIB_SID_ACTIVATEDOC
+// bring that document's frame to the front, with the number as its argument.
+class MibWindowMenuButton : public MenuButton
+{
+public:
+    explicit MibWindowMenuButton(Window* pParent);
+    ~MibWindowMenuButton() override;
+    // The click fills the menu with the documents open now, then shows it.
+    void Click() override;
+    void Select() override;
+    void Fill();
+    const PopupMenu& GetItems() const { return aItems; }
+
+private:
+    PopupMenu aItems;
+};
+
 // The frame of one document in the application window: it shows the document's view over
 // its whole area. The application keeps the frame; the frame owns the document and its view.
 class MibDocumentFrame : public Window
@@ -43,7 +61,7 @@ private:
     std::unique_ptr<Window> pView;
 };
 
-// The main window of a framework program: a row of menus (File, Edit) at the top, the object
+// The main window of a framework program: a row of menus (File, Edit, Window) at the top, the object
 // bars of the active shells under it, the frames of the documents in the middle (the active
 // one shows) and the status bar at the bottom.
 class MibApplicationWindow : public WorkWindow
@@ -61,9 +79,11 @@ public:
     // The menu buttons (tests and the state update reach them).
     MibMenuButton& GetFileMenu() { return aFileMenu; }
     MibMenuButton& GetEditMenu() { return aEditMenu; }
+    MibWindowMenuButton& GetWindowMenu() { return aWindowMenu; }
     uint16_t GetObjectBarButtonCount() const { return uint16_t(aBarButtons.size()); }
     PushButton* GetObjectBarButton(uint16_t n) const { return n < aBarButtons.size() ? aBarButtons[n].get() : nullptr; }
-    // Enables the object bar's buttons by their slots' states.
+    // Enables the object bar's buttons by their slots' states, and the Window menu while a
+    // document is open.
     void UpdateObjectBarStates();
 
     void Resize() override;
@@ -79,6 +99,7 @@ private:
 
     MibMenuButton aFileMenu;
     MibMenuButton aEditMenu;
+    MibWindowMenuButton aWindowMenu;
     std::vector<std::unique_ptr<PushButton>> aBarButtons;
     std::vector<uint16_t> aBarSlots;
     std::unique_ptr<StatusBar> pStatusBar;

@@ -196,8 +196,13 @@ bool MibFileDialog::Accept(const String& rName)
     {
         if ((nDialogBits & MIBFILEDLG_MUSTEXIST) && !aStat.IsKind(FSYS_KIND_FILE))
         {
-            ErrorBox(this, WB_OK, ReplaceMark(GetMibText(MIB_STR_ERR_NOTFOUND, "$(FILE) does not exist."), "$(FILE)",
-                                          aEntry.GetFull())).Execute();
+            const String aText = ReplaceMark(GetMibText(MIB_STR_ERR_OPEN, "$(FILE) could not be opened: $(ERR)"), "$(FILE)",
+                                             aEntry.GetFull());
+            const String aReason =
+                aStat.IsKind(FSYS_KIND_DEV)
+                    ? GetMibText(MIB_STR_ERR_NOTAFILE, "It is not a regular file, but a folder, a device or a pipe.")
+                    : GetMibText(MIB_STR_ERR_NOTFOUND, "The file does not exist.");
+            ErrorBox(this, WB_OK, ReplaceMark(aText, "$(ERR)", aReason)).Execute();
             return false;
         }
     }

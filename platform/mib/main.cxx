@@ -13,5 +13,6 @@ int main(int nArgc, char** ppArgv)
         return 1;
     }
     pApp->Main(nArgc, ppArgv);
-    return 0;
+    const MibApplication* pMibApp = MibApplication::Get();
+    return pMibApp ? pMibApp->GetExitCode() : 0;
 }

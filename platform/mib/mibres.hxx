@@ -26,6 +26,9 @@ constexpr uint16_t MIB_STR_ERR_NOTFOUND = 31022;
 constexpr uint16_t MIB_STR_ERR_CANTREAD = 31023;
 constexpr uint16_t MIB_STR_ERR_CANTWRITE = 31024;
 constexpr uint16_t MIB_STR_ERR_BADDATA = 31025;
+constexpr uint16_t MIB_STR_ERR_NOTAFILE = 31026;  // a folder, FIFO or device
+constexpr uint16_t MIB_STR_ERR_TOOLARGE = 31027;  // beyond the import limits
+constexpr uint16_t MIB_STR_MENU_WINDOW = 31028;
 constexpr uint16_t MIB_MENU_FILE = 31030;          // items are slot ids
 constexpr uint16_t MIB_MENU_EDIT = 31031;
 

@@ -5,6 +5,8 @@
 #include <qel/window.hxx>
 #include <tulk/fsys.hxx>
 
+#include <sys/stat.h>
+
 MibMedium::MibMedium(const String& rPath, StreamMode nOpenMode, const MibFilter* pMediumFilter)
     : aPath(rPath), nMode(nOpenMode), pFilter(pMediumFilter)
 {
@@ -22,6 +24,14 @@ QelStream* MibMedium::GetInStream()
 {
     if (!pStream)
     {
+        // A FIFO or a device is refused before the open, which could wait for a writer.
+        struct stat aStat;
+        if (!(nMode & STREAM_WRITE) && stat(aPath.GetStr(), &aStat) == 0 && !S_ISREG(aStat.st_mode) &&
+            !S_ISDIR(aStat.st_mode))
+        {
+            SetError(STREAM_ERROR_NOTAFILE);
+            return nullptr;
+        }
         pStream = std::make_unique<QelFileStream>(aPath, (nMode & STREAM_WRITE) ? nMode : StreamMode(STREAM_READ));
         if (pStream->HasError() || !pStream->IsOpen())
         {

@@ -205,9 +205,34 @@ uint16_t GraphicFilter::ImportBMP(Graphic& rGraphic, const String& rPath)
     return GRFILTER_OK;
 }
 
+namespace
+{
+uint16_t FilterResult(uint16_t nImportReason)
+{
+    switch (nImportReason)
+    {
+    case IMPORT_DONE:
+        return GRFILTER_OK;
+    case IMPORT_NOT_FOUND:
+        return GRFILTER_NOTFOUND;
+    case IMPORT_NOT_A_FILE:
+        return GRFILTER_NOTAFILE;
+    case IMPORT_TOO_LARGE:
+        return GRFILTER_TOOLARGE;
+    case IMPORT_NOT_READABLE:
+        return GRFILTER_OPENERROR;
+    default:
+        return GRFILTER_IMPORTERROR;
+    }
+}
+}
+
 uint16_t GraphicFilter::ImportGraphic(Graphic& rGraphic, const String& rPath, uint16_t nFormat,
                                       FilterProgressCallback pCallback, void* pCallerData)
 {
+    // Before anything opens the file: the open of a FIFO could wait for ever.
+    if (const uint16_t nReason = ImportCheckFile(rPath.GetStr()))
+        return FilterResult(nReason);
     if (nFormat == GRFILTER_FORMAT_DONTKNOW)
     {
         QelFileStream aStream(rPath, 1);
@@ -231,6 +256,9 @@ uint16_t GraphicFilter::ImportGraphic(Graphic& rGraphic, const String& rPath, ui
     void* pEntry = pLibrary ? pLibrary->GetFunction(String("GraphicImport")) : nullptr;
     if (pEntry == nullptr)
         return GRFILTER_FILTERERROR;
+    // Modules that tell why an import failed are asked that way.
+    void* pReasonEntry = pLibrary->GetFunction(String("GraphicImportReason"));
+    if (pReasonEntry == nullptr)
     {
         // A module reports a missing file only as a failed import; tell the two apart here.
         QelFileStream aProbe(rPath, 1);
@@ -241,17 +269,28 @@ uint16_t GraphicFilter::ImportGraphic(Graphic& rGraphic, const String& rPath, ui
     ProgressRelay aRelay{pCallback, pCallerData};
     FilterProgressCallback pRelayCallback = pCallback ? RelayProgress : nullptr;
     Graphic aGraphic;
-    bool bDone;
+    uint16_t nResult;
+    std::unique_ptr<Config> pSettings;
     if (rFormat.bTakesConfig)
     {
-        Config aSettings(aSettingsPath);
-        aSettings.SetGroup(rFormat.aName);
-        bDone = reinterpret_cast<GraphicImportConfigFunc>(pEntry)(rPath, aGraphic, pRelayCallback, &aRelay, &aSettings);
+        pSettings = std::make_unique<Config>(aSettingsPath);
+        pSettings->SetGroup(rFormat.aName);
     }
+    if (pReasonEntry != nullptr)
+        nResult = FilterResult(reinterpret_cast<GraphicImportReasonFunc>(pReasonEntry)(
+            rPath, aGraphic, pRelayCallback, &aRelay, pSettings.get()));
+    else if (pSettings)
+        nResult = reinterpret_cast<GraphicImportConfigFunc>(pEntry)(rPath, aGraphic, pRelayCallback, &aRelay, pSettings.get())
+                      ? GRFILTER_OK
+                      : GRFILTER_IMPORTERROR;
     else
-        bDone = reinterpret_cast<GraphicImportFunc>(pEntry)(rPath, aGraphic, pRelayCallback, &aRelay);
-    if (!bDone)
-        return aRelay.bCancelAsked ? GRFILTER_ABORT : GRFILTER_IMPORTERROR;
+        nResult = reinterpret_cast<GraphicImportFunc>(pEntry)(rPath, aGraphic, pRelayCallback, &aRelay)
+                      ? GRFILTER_OK
+                      : GRFILTER_IMPORTERROR;
+    if (nResult == GRFILTER_IMPORTERROR && aRelay.bCancelAsked)
+        return GRFILTER_ABORT;
+    if (nResult != GRFILTER_OK)
+        return nResult;
     rGraphic = aGraphic;
     return GRFILTER_OK;
 }

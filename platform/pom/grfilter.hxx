@@ -26,6 +26,9 @@ constexpr uint16_t GRFILTER_FORMATERROR = 2;   // not a format the configuration
 constexpr uint16_t GRFILTER_FILTERERROR = 3;   // the format's module is missing or incomplete
 constexpr uint16_t GRFILTER_IMPORTERROR = 4;   // the module could not read the picture
 constexpr uint16_t GRFILTER_ABORT = 5;         // the progress callback asked to stop
+constexpr uint16_t GRFILTER_TOOLARGE = 6;      // the picture is beyond the import limits
+constexpr uint16_t GRFILTER_NOTFOUND = 7;      // the file does not exist
+constexpr uint16_t GRFILTER_NOTAFILE = 8;      // a folder, FIFO, device or socket
 
 // The graphic filter: which picture formats the suite imports and exports, and the import
 // through the modules that read them. The formats come from a configuration file (the Config

@@ -5,39 +5,64 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <errno.h>
+#include <string>
 
 namespace
 {
 // Kept to the end of the process: windows that are globals may still destroy their frames.
 DisplayBackend* pChosen = nullptr;
 DisplayBackend* pOverride = nullptr;
+bool bChoiceMade = false;
+std::string aNoDisplayReason;
 
-DisplayBackend* Choose()
+void Choose()
 {
+    bChoiceMade = true;
     const char* pForce = getenv("QEL_DISPLAY");
-    const char* pDisplay = getenv("DISPLAY");
-    bool bHeadless = (pForce && strcmp(pForce, "headless") == 0) || !pDisplay || !*pDisplay;
-#ifdef QEL_HAVE_X11
-    if (!bHeadless)
+    if (pForce && strcmp(pForce, "headless") == 0)
     {
-        if (DisplayBackend* pX11 = CreateX11Backend())
-            return pX11;
-        fprintf(stderr, "qel: cannot open display \"%s\"; running without a screen\n", pDisplay);
+        pChosen = new HeadlessBackend;
+        return;
     }
+    const char* pDisplay = getenv("DISPLAY");
+    if (!pDisplay || !*pDisplay)
+    {
+        aNoDisplayReason = "needs an X display, and DISPLAY is not set";
+        return;
+    }
+#ifdef QEL_HAVE_X11
+    pChosen = CreateX11Backend();
+    if (!pChosen)
+        aNoDisplayReason = std::string("needs an X display, and none answers at DISPLAY=\"") + pDisplay + "\"";
 #else
-    (void)bHeadless;
+    aNoDisplayReason = "needs an X display, and this build of the toolkit has no X11 support";
 #endif
-    return new HeadlessBackend;
 }
+}
+
+bool CanOpenDisplay(std::string* pReason)
+{
+    if (pOverride)
+        return true;
+    if (!bChoiceMade)
+        Choose();
+    if (pReason)
+        *pReason = aNoDisplayReason;
+    return pChosen != nullptr;
 }
 
 DisplayBackend* GetDisplayBackend()
 {
-    if (pOverride)
-        return pOverride;
-    if (!pChosen)
-        pChosen = Choose();
-    return pChosen;
+    std::string aReason;
+    if (!CanOpenDisplay(&aReason))
+    {
+        // Running on unseen would leave the user waiting for a window that never comes.
+        fprintf(stderr, "%s: %s\n", program_invocation_short_name, aReason.c_str());
+        fflush(nullptr);
+        std::_Exit(1);
+    }
+    return pOverride ? pOverride : pChosen;
 }
 
 void SetDisplayBackend(DisplayBackend* pBackend)

@@ -7,11 +7,13 @@
 // software raster and hands finished pixels to a backend, which shows them in a "frame": one
 // real top-level window of the display. The backend knows nothing of toolkit windows, controls
 // or painting; the toolkit knows nothing of the display's own types. Backends are:
-//   headless  (always present; the default without DISPLAY and in unit tests)
+//   headless  (always present; only when asked for with QEL_DISPLAY=headless: tests, and
+//              programs that put one in place with SetDisplayBackend)
 //   X11       (platform/qel/x11, built when that folder exists; QEL_HAVE_X11 is then defined
 //              on qel312 and CreateX11Backend below is provided there)
-// GetDisplayBackend chooses once per process: X11 when it was built, DISPLAY is set and
-// QEL_DISPLAY is not "headless", and CreateX11Backend answers a backend; headless otherwise.
+// The choice is made once per process: headless when QEL_DISPLAY is "headless", else X11 when
+// it was built, DISPLAY is set and CreateX11Backend answers a backend. Otherwise there is no
+// display, and a program that needs one ends (GetDisplayBackend): it never runs on unseen.
 //
 // Threading: everything runs on the thread that runs the toolkit's loop; a backend never calls
 // the sink from another thread.
@@ -176,14 +178,20 @@ private:
     std::shared_ptr<DataOffer> pLocalClipboard;
 };
 
-// The backend in use, chosen on first call as described at the top; never null.
+// Whether a display can be had, choosing the backend on first call as described at the top;
+// when not, *pReason (if given) says why in words that follow the program's name ("needs an
+// X display, and DISPLAY is not set"). True while a backend set with SetDisplayBackend is in
+// place.
+bool CanOpenDisplay(std::string* pReason = nullptr);
+// The backend in use; never null. Without a display the program cannot go on: the reason goes
+// to stderr as one line after the program's name and the process ends with exit status 1.
 DisplayBackend* GetDisplayBackend();
 // Replaces the backend in use (tests); the toolkit does not own it. Null returns to the choice
 // above. Only call while no frame exists.
 void SetDisplayBackend(DisplayBackend* pBackend);
 
 // Provided by platform/qel/x11 when built. Answers a new backend, or null when the display
-// cannot be opened (the toolkit then falls back to headless and says so on stderr).
+// cannot be opened.
 DisplayBackend* CreateX11Backend();
 
 #endif

@@ -31,6 +31,12 @@ ErrCode FilterError(uint16_t nResult)
     {
     case GRFILTER_OPENERROR:
         return STREAM_ERROR_NOTOPEN;
+    case GRFILTER_NOTFOUND:
+        return STREAM_ERROR_FILENOTFOUND;
+    case GRFILTER_NOTAFILE:
+        return STREAM_ERROR_NOTAFILE;
+    case GRFILTER_TOOLARGE:
+        return STREAM_ERROR_TOOBIG;
     case GRFILTER_ABORT:
         return STREAM_ERROR_GENERAL;
     default:

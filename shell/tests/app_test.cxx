@@ -7,10 +7,13 @@
 #include "yabapp.hxx"
 #include "yabdll.hxx"
 
+#include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <mib/appwin.hxx>
 #include <pom/grfilter.hxx>
 #include <qel/graphic.hxx>
+#include <qel/menu.hxx>
 #include <qel/status.hxx>
 #include <tulk/datetime.hxx>
 #include <yab/yabdoc.hxx>
@@ -154,7 +157,8 @@ TEST(Vimage3, PasteWithAnEmptyClipboardLeavesThePictureAlone)
         EXPECT_FALSE(pDoc->IsModified());
     });
     // Without a document, paste runs 5537 and stops.
-    RunVimage3({ "--no-such-file-is-opened-as-an-option" }, [&] {
+    ScratchDir aDir;
+    RunVimage3({ aDir.File("missing.gif") }, [&] {
         EXPECT_EQ(aYabApp.GetDocumentCount(), 0);
         MibRequest aReq(5712, 0, MIB_CALLMODE_SYNCHRON, nullptr);
         aYabApp.ExecAppSlot(aReq);
@@ -189,18 +193,120 @@ TEST(Vimage3, SavedAsNativeFileAndOpenedAgainGivesTheSamePixels)
     }
 }
 
+// A GIF whose logical screen and only image are 65535 by 65535 pixels: within the format,
+// far beyond the import limits.
+std::string HugeGif()
+{
+    std::string aGif("GIF89a\xFF\xFF\xFF\xFF\x80\x00\x00", 13);
+    aGif += std::string(6, '\0');
+    aGif += std::string("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x02\x02\x4C\x01\x00\x3B", 16);
+    return aGif;
+}
+
 TEST(Vimage3, FilesThatCannotBeOpenedAreReportedAndLoseNothing)
 {
     ScratchDir aDir;
     const std::string aCut = aDir.File("cut.yab");
     WriteFile(aCut, std::string("QSTG\x01\x00\x05\x00", 8));
-    const std::string aText = aDir.File("notes.txt");
-    WriteFile(aText, "just words");
+    WriteFile(aDir.File("notes.txt"), "just words");
+    WriteFile(aDir.File("huge.gif"), HugeGif());
+    WriteFile(aDir.File("damaged.gif"), std::string("GIF89a\x10\x00\x10\x00\x00\x00\x00\x2C\x00", 15));
+    ASSERT_EQ(mkfifo(aDir.File("pipe.gif").c_str(), 0600), 0);
+    std::filesystem::create_directory(aDir.File("folder.gif"));
+    // Each message is the path and a whole sentence with the reason.
+    const std::vector<std::pair<std::string, const char*>> aCases = {
+        { "missing.gif", "could not be opened: The file does not exist." },
+        { "cut.yab", "could not be opened: The data is damaged or of an unknown kind." },
+        { "notes.txt", "could not be opened: The file is of no format this program reads." },
+        { "huge.gif", "could not be opened: The picture is too large to be opened." },
+        { "damaged.gif", "could not be opened: The data is damaged or of an unknown kind." },
+        { "pipe.gif", "could not be opened: It is not a regular file, but a folder, a device or a pipe." },
+        { "folder.gif", "could not be opened: It is not a regular file, but a folder, a device or a pipe." },
+    };
+    std::vector<std::string> aArgs;
+    for (const auto& rCase : aCases)
+        aArgs.push_back(aDir.File(rCase.first));
     std::vector<std::string> aMessages;
-    RunVimage3({ aDir.File("missing.gif"), aCut, aText }, [&] { EXPECT_EQ(aYabApp.GetDocumentCount(), 0); }, &aMessages);
-    ASSERT_EQ(aMessages.size(), 3u);
-    EXPECT_NE(aMessages[0].find("does not exist"), std::string::npos) << aMessages[0];
-    EXPECT_NE(aMessages[1].find("damaged"), std::string::npos) << aMessages[1];
-    EXPECT_NE(aMessages[2].find("no format"), std::string::npos) << aMessages[2];
+    RunVimage3(aArgs, [&] { EXPECT_EQ(aYabApp.GetDocumentCount(), 0); }, &aMessages);
+    ASSERT_EQ(aMessages.size(), aCases.size());
+    for (size_t n = 0; n < aCases.size(); ++n)
+        EXPECT_EQ(aMessages[n], aDir.File(aCases[n].first) + " " + aCases[n].second);
     EXPECT_EQ(std::filesystem::file_size(aCut), 8u);
+}
+
+TEST(Vimage3, RefusesUnknownOptionsAndOpensFilesNamedLikeOptionsAfterTheEnd)
+{
+    bool bRan = false;
+    RunVimage3({ "--bogus" }, [&] { bRan = true; });
+    EXPECT_FALSE(bRan);
+    EXPECT_EQ(aYabApp.GetExitCode(), 2);
+
+    ScratchDir aDir;
+    const std::string aPicture = Sample("gif", "photo.gif");
+    std::filesystem::copy_file(aPicture, aDir.File("--bogus"));
+    std::filesystem::copy_file(aPicture, aDir.File("-x"));
+    const std::filesystem::path aOld = std::filesystem::current_path();
+    std::filesystem::current_path(aDir.GetPath());
+    std::vector<std::string> aMessages;
+    RunVimage3({ "--", "--bogus", "-x" }, [&] {
+        ASSERT_EQ(aYabApp.GetDocumentCount(), 2);
+        EXPECT_EQ(Doc(0)->GetTitle(), String("--bogus"));
+        EXPECT_EQ(Doc(1)->GetTitle(), String("-x"));
+    }, &aMessages);
+    std::filesystem::current_path(aOld);
+    EXPECT_TRUE(aMessages.empty());
+    EXPECT_EQ(aYabApp.GetExitCode(), 0);
+}
+
+TEST(Vimage3, WindowMenuBringsEachDocumentForwardAndExitNamesEveryModifiedOne)
+{
+    const std::vector<std::string> aFiles = { Sample("gif", "photo.gif"), Sample("xbm", "bits11.xbm"),
+                                              Sample("gif", "bits.gif") };
+    std::vector<std::string> aMessages;
+    RunVimage3(aFiles, [&] {
+        ASSERT_EQ(aYabApp.GetDocumentCount(), 3);
+        EXPECT_EQ(aYabApp.GetActiveObjectShell(), Doc(2));
+        MibWindowMenuButton& rMenu = aYabApp.GetMibAppWindow()->GetWindowMenu();
+        aYabApp.UpdateState();
+        EXPECT_TRUE(rMenu.IsEnabled());
+
+        // Choosing the first, then the second, as the user does: the menu lists the three in
+        // the order they were opened; the chosen frame shows, the others are hidden.
+        for (uint16_t nChoice : { 1, 2 })
+        {
+            std::vector<String> aListed;
+            MenuScript::OnPopup([&](PopupMenu& rPopup, Window*, const Point&) -> uint16_t {
+                for (uint16_t n = 0; n < rPopup.GetItemCount(); ++n)
+                    aListed.push_back(rPopup.GetItemText(rPopup.GetItemId(n)));
+                return nChoice;
+            });
+            rMenu.Click();
+            MenuScript::Clear();
+            aYabApp.Reschedule();
+            const std::vector<String> aExpected = { String("~1 photo.gif"), String("~2 bits11.xbm"),
+                                                    String("~3 bits.gif") };
+            EXPECT_EQ(aListed, aExpected);
+            MibObjectShell* pChosen = Doc(uint16_t(nChoice - 1));
+            EXPECT_EQ(aYabApp.GetActiveObjectShell(), pChosen);
+            EXPECT_EQ(aYabApp.GetAppWindow()->GetText(), String("VelkImage - ") + pChosen->GetTitle());
+            for (uint16_t n = 0; n < aYabApp.GetDocumentCount(); ++n)
+            {
+                MibObjectShell* pDoc = Doc(n);
+                Window* pFrame = nullptr;
+                for (uint16_t c = 0; c < aYabApp.GetMibAppWindow()->GetChildCount(); ++c)
+                    if (auto* p = dynamic_cast<MibDocumentFrame*>(aYabApp.GetMibAppWindow()->GetChild(c)))
+                        if (p->GetObjectShell() == pDoc)
+                            pFrame = p;
+                ASSERT_NE(pFrame, nullptr);
+                EXPECT_EQ(pFrame->IsVisible(), pDoc == pChosen) << n;
+            }
+        }
+        // Two modified, one of them hidden: leaving asks about both by name.
+        Doc(0)->SetModified(true);
+        Doc(2)->SetModified(true);
+    }, &aMessages);
+    ASSERT_EQ(aMessages.size(), 2u);
+    std::sort(aMessages.begin(), aMessages.end());
+    EXPECT_EQ(aMessages[0], "bits.gif has been modified. Save the changes?");
+    EXPECT_EQ(aMessages[1], "photo.gif has been modified. Save the changes?");
 }

@@ -12,8 +12,10 @@
 #include <memory>
 #include <pom/grfilter.hxx>
 #include <qel/control.hxx>
+#include <qel/msgbox.hxx>
 #include <qel/testscript.hxx>
 #include <sstream>
+#include <sys/stat.h>
 #include <yab/yabdoc.hxx>
 
 namespace
@@ -150,4 +152,26 @@ TEST_F(FileDialog, OpensTheChosenFileWithItsPathInTheItemSet)
     const MibStringItem* pName = dynamic_cast<const MibStringItem*>(pDialog->GetItemSet().GetItem(5590));
     ASSERT_NE(pName, nullptr);
     EXPECT_EQ(pName->GetValue(), pDialog->GetPath());
+}
+
+TEST_F(FileDialog, ANameThatIsNoFileToOpenIsRefusedWithTheReason)
+{
+    Start("");
+    ASSERT_EQ(mkfifo(aDir.File("pipe.gif").c_str(), 0600), 0);
+    std::unique_ptr<YabFileDialog> pDialog = Make(0x1000);
+    pDialog->SetFolder(DirEntry(String(aDir.GetPath().c_str())));
+    DialogScript::OnMessBox([](MessBox&) { return RET_OK; });
+    DialogScript::OnDialogOf<YabFileDialog>([](YabFileDialog& r) {
+        for (const char* pName : { "none.gif", "pipe.gif" })
+        {
+            r.GetNameEdit().SetText(String(pName));
+            r.GetOKButton().Click();
+        }
+        r.EndDialog(0);
+    });
+    EXPECT_EQ(pDialog->Execute(), 0);
+    const std::vector<std::string>& rTexts = DialogScript::GetMessBoxTexts();
+    ASSERT_EQ(rTexts.size(), 2u);
+    EXPECT_EQ(rTexts[0], aDir.File("none.gif") + " could not be opened: The file does not exist.");
+    EXPECT_EQ(rTexts[1], aDir.File("pipe.gif") + " could not be opened: It is not a regular file, but a folder, a device or a pipe.");
 }

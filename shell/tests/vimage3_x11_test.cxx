@@ -293,3 +293,30 @@ TEST_F(Vimage3OnX, StartedWithoutFilesItAsksForOneAndTheOptionsButtonRunsThePhot
     std::string aWhy;
     EXPECT_TRUE(ShowsPicture(nWindow, Decode("pcdread", aFile), aWhy)) << aWhy;
 }
+
+TEST_F(Vimage3OnX, TheWindowMenuBringsAnEarlierPictureForward)
+{
+    const std::string aData = Env("VELK_SOURCE_DIR") + "/imagein/";
+    const std::string aFirst = aData + "gif/tests/data/photo.gif";
+    const PnmPicture aExpected = Decode("gifread", aFirst);
+    Start({ aFirst, aData + "xbm/tests/data/bits11.xbm" });
+    const uint32_t nWindow = FindWindow("VelkImage - bits11.xbm");
+    ASSERT_NE(nWindow, 0u);
+    const std::string& rDisplay = pServer->GetDisplayName();
+    // The Window menu right of Edit, then its first item, "1 photo.gif"; again should the
+    // second click come before the menu showed.
+    const std::string aOut = aDir.GetPath() + "/search.txt";
+    bool bForward = false;
+    for (int nTry = 0; nTry < 5 && !bForward; ++nTry)
+    {
+        ASSERT_EQ(RunTool({ "xdotool", "mousemove", "--window", std::to_string(nWindow), "200", "13", "click", "1" }, rDisplay), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(RunTool({ "xdotool", "mousemove", "--window", std::to_string(nWindow), "210", "37", "click", "1" }, rDisplay), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        bForward = RunTool({ "xdotool", "search", "--onlyvisible", "--name", "VelkImage - photo.gif" }, rDisplay,
+                           aOut.c_str()) == 0 && !ReadTextFile(aOut).empty();
+    }
+    EXPECT_TRUE(bForward);
+    std::string aWhy;
+    EXPECT_TRUE(ShowsPicture(nWindow, aExpected, aWhy)) << aWhy;
+}

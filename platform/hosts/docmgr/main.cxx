@@ -213,7 +213,7 @@ int main(int argc, char** argv)
     HeadlessBackend aHeadless;
     if (aOptions.bList)
         SetDisplayBackend(&aHeadless);
-    else if (dynamic_cast<HeadlessBackend*>(GetDisplayBackend()))
+    else if (!CanOpenDisplay() || dynamic_cast<HeadlessBackend*>(GetDisplayBackend()))
         return Fail("the window needs an X display (DISPLAY); --list lists without one");
     Application aApp;
     aApp.SetAppName(String("docmgr"));

@@ -6,6 +6,7 @@
 #include <string>
 #include <qel/app.hxx>
 #include <qel/dialog.hxx>
+#include <qel/displaybackend.hxx>
 #include <qel/resmgr.hxx>
 #include <qel/window.hxx>
 #include <wobmain.hxx>
@@ -55,6 +56,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "usage: gamelauncher [--res DIR]\n");
             return 2;
         }
+    }
+    std::string aNoDisplay;
+    if (!CanOpenDisplay(&aNoDisplay))
+    {
+        std::fprintf(stderr, "gamelauncher: %s\n", aNoDisplay.c_str());
+        return 1;
     }
     GameLauncherApp aApp(aResFolder);
     aApp.Main();

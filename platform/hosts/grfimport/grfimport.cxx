@@ -5,7 +5,9 @@
 //   grfimport --config FILE --dialog MODULE
 //
 // MODULE is a module name (gifread: libgifread.so through the loader's search) or a path to
-// the library. Exit status 0 when the import succeeded, else 1 with a reason on stderr.
+// the library. Exit status 0 when the import succeeded, else 1 with a reason on stderr: the
+// file does not exist, cannot be read, is not a regular file, holds a picture beyond the
+// import limits, or holds damaged data.
 // --dialog shows the module's import options (its DoImportDialog) for the configuration
 // instead, as the filter does when the user asks for them: 0 when they were confirmed.
 
@@ -33,6 +35,23 @@ int Fail(const std::string& rReason)
 {
     std::fprintf(stderr, "grfimport: %s\n", rReason.c_str());
     return 1;
+}
+
+const char* ReasonText(uint16_t nReason)
+{
+    switch (nReason)
+    {
+    case IMPORT_NOT_FOUND:
+        return "the file does not exist";
+    case IMPORT_NOT_READABLE:
+        return "the file cannot be read";
+    case IMPORT_NOT_A_FILE:
+        return "it is not a regular file";
+    case IMPORT_TOO_LARGE:
+        return "the picture is too large (beyond the import limits)";
+    default:
+        return "the data is damaged or not of the module's format";
+    }
 }
 
 struct ProgressBar
@@ -161,7 +180,7 @@ int main(int argc, char** argv)
         if (pDialog == nullptr)
             return Fail(aLibraryName + " has no import options");
         // Without a display nobody could ever answer the dialog.
-        if (std::strcmp(GetDisplayBackend()->GetName(), "headless") == 0)
+        if (!CanOpenDisplay() || std::strcmp(GetDisplayBackend()->GetName(), "headless") == 0)
             return Fail("no display to show the import options on (DISPLAY)");
         Config aConfig{String(pConfigFile)};
         WorkWindow aParent(nullptr);
@@ -187,16 +206,26 @@ int main(int argc, char** argv)
     FilterProgressCallback pCallback = isatty(STDERR_FILENO) ? DrawProgress : nullptr;
     Graphic aGraphic;
     String aPath(pInput);
-    bool bDone;
-    if (bTakesConfig)
-        bDone = reinterpret_cast<GraphicImportConfigFunc>(pEntry)(aPath, aGraphic, pCallback, &aBar,
-                                                                  pConfig.get());
-    else
-        bDone = reinterpret_cast<GraphicImportFunc>(pEntry)(aPath, aGraphic, pCallback, &aBar);
+    // A module that tells why an import failed is asked that way; others only say whether,
+    // so what can be known of the file beforehand is looked at here.
+    uint16_t nReason = ImportCheckFile(pInput);
+    if (nReason == IMPORT_DONE)
+    {
+        if (void* pReasonEntry = aLibrary.GetFunction(String("GraphicImportReason")))
+            nReason = reinterpret_cast<GraphicImportReasonFunc>(pReasonEntry)(aPath, aGraphic, pCallback, &aBar,
+                                                                              bTakesConfig ? pConfig.get() : nullptr);
+        else if (bTakesConfig)
+            nReason = reinterpret_cast<GraphicImportConfigFunc>(pEntry)(aPath, aGraphic, pCallback, &aBar, pConfig.get())
+                          ? IMPORT_DONE
+                          : IMPORT_BAD_DATA;
+        else
+            nReason = reinterpret_cast<GraphicImportFunc>(pEntry)(aPath, aGraphic, pCallback, &aBar) ? IMPORT_DONE
+                                                                                                    : IMPORT_BAD_DATA;
+    }
     if (aBar.bShown)
         std::fputc('\n', stderr);
-    if (!bDone)
-        return Fail(std::string("cannot import ") + pInput + " with " + pModule);
+    if (nReason != IMPORT_DONE)
+        return Fail(std::string("cannot import ") + pInput + " with " + pModule + ": " + ReasonText(nReason));
     if (!WritePAM(aGraphic, pOutput))
         return Fail(std::string("cannot write ") + pOutput);
     return 0;

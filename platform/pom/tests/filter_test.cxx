@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -256,6 +258,18 @@ TEST_F(Filter, ImportFailuresAreToldApartAndLeaveTheGraphicAlone)
     std::vector<uint8_t> aGIF = ReadFile(SourceDir() + "/imagein/gif/tests/data/photo.gif");
     WriteFile(aDir / "cut.gif", std::vector<uint8_t>(aGIF.begin(), aGIF.begin() + 40));
     WriteFile(aDir / "garbage.bin", std::vector<uint8_t>(500, 0x5A));
+    ASSERT_EQ(mkfifo((aDir / "pipe.gif").c_str(), 0600), 0);
+    // Within their formats, far beyond the import limits: 65535 by 65535 pixels.
+    const char aHugeGIF[] = "GIF89a\xFF\xFF\xFF\xFF\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
+                            "\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x02\x02\x4C\x01\x00\x3B";
+    WriteFile(aDir / "huge.gif", std::vector<uint8_t>(aHugeGIF, aHugeGIF + sizeof(aHugeGIF) - 1));
+    std::vector<uint8_t> aHugePCX(128 + 16, 0);
+    const uint8_t aPCXHeader[] = {0x0A, 5, 1, 8, 0, 0, 0, 0, 0xFE, 0xFF, 0xFE, 0xFF};
+    std::copy(std::begin(aPCXHeader), std::end(aPCXHeader), aHugePCX.begin());
+    aHugePCX[65] = 1;       // planes
+    aHugePCX[66] = 0xFF;    // bytes per line 65535
+    aHugePCX[67] = 0xFF;
+    WriteFile(aDir / "huge.pcx", aHugePCX);
     uint16_t nGIF = pFilter->GetImportFormatNumberForShortName(String("gif"));
     uint16_t nPCX = pFilter->GetImportFormatNumberForShortName(String("PCX"));
     struct Case
@@ -265,8 +279,13 @@ TEST_F(Filter, ImportFailuresAreToldApartAndLeaveTheGraphicAlone)
         uint16_t nResult;
     };
     const Case aCases[] = {
-        {(aDir / "absent.gif").string(), GRFILTER_FORMAT_DONTKNOW, GRFILTER_OPENERROR},
-        {(aDir / "absent.gif").string(), nGIF, GRFILTER_OPENERROR},
+        {(aDir / "absent.gif").string(), GRFILTER_FORMAT_DONTKNOW, GRFILTER_NOTFOUND},
+        {(aDir / "absent.gif").string(), nGIF, GRFILTER_NOTFOUND},
+        {(aDir / "pipe.gif").string(), GRFILTER_FORMAT_DONTKNOW, GRFILTER_NOTAFILE},
+        {(aDir / "pipe.gif").string(), nGIF, GRFILTER_NOTAFILE},
+        {aDir.string(), nGIF, GRFILTER_NOTAFILE},
+        {(aDir / "huge.gif").string(), GRFILTER_FORMAT_DONTKNOW, GRFILTER_TOOLARGE},
+        {(aDir / "huge.pcx").string(), nPCX, GRFILTER_TOOLARGE},
         {(aDir / "garbage.bin").string(), GRFILTER_FORMAT_DONTKNOW, GRFILTER_FORMATERROR},
         {(aDir / "garbage.bin").string(), 77, GRFILTER_FORMATERROR},
         {(aDir / "cut.gif").string(), GRFILTER_FORMAT_DONTKNOW, GRFILTER_IMPORTERROR},

@@ -367,16 +367,16 @@ std::unique_ptr<X11Display> X11Display::Open(const char* pDisplayName)
         XtToolkitInitialize();
         bToolkitReady = true;
     }
+    // The connection first: Xt's own open keeps a little memory when no server answers.
+    Display* pConnection = XOpenDisplay(pDisplayName);
+    if (!pConnection)
+        return nullptr;
     auto pImpl = std::make_unique<X11DisplayImpl>();
     pImpl->pApp = XtCreateApplicationContext();
     int nArgc = 0;
     char* aArgv[1] = { nullptr };
-    pImpl->pDisplay = XtOpenDisplay(pImpl->pApp, pDisplayName, "qel", "Qel", nullptr, 0, &nArgc, aArgv);
-    if (!pImpl->pDisplay)
-    {
-        XtDestroyApplicationContext(pImpl->pApp);
-        return nullptr;
-    }
+    XtDisplayInitialize(pImpl->pApp, pConnection, "qel", "Qel", nullptr, 0, &nArgc, aArgv);
+    pImpl->pDisplay = pConnection;
     XSetErrorHandler(ReportXError);
     XSetIOErrorHandler(ReportLostServer);
     XSetIOErrorExitHandler(pImpl->pDisplay, EndWithoutServer, nullptr);
