@@ -31,6 +31,9 @@ bool DekErrorHandler::GetErrorText(ErrCode nError, bool bWriting, String& rText)
         rText = bWriting ? GetMibText(MIB_STR_ERR_CANTWRITE, "The file cannot be written.")
                          : GetMibText(MIB_STR_ERR_CANTREAD, "The file cannot be read.");
         break;
+    case STREAM_ERROR_NOTAFILE:
+        rText = GetMibText(MIB_STR_ERR_NOTAFILE, "It is not a regular file.");
+        break;
     case MIB_ERR_DETECT_UNKNOWN:
         rText = GetMibText(MIB_STR_ERR_FORMAT, "The file is of no format this program reads.");
         break;

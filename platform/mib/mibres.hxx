@@ -26,6 +26,7 @@ constexpr uint16_t MIB_STR_ERR_NOTFOUND = 31022;
 constexpr uint16_t MIB_STR_ERR_CANTREAD = 31023;
 constexpr uint16_t MIB_STR_ERR_CANTWRITE = 31024;
 constexpr uint16_t MIB_STR_ERR_BADDATA = 31025;
+constexpr uint16_t MIB_STR_ERR_NOTAFILE = 31026;   // a FIFO, device or socket
 constexpr uint16_t MIB_MENU_FILE = 31030;          // items are slot ids
 constexpr uint16_t MIB_MENU_EDIT = 31031;
 
