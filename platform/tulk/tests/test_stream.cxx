@@ -385,3 +385,25 @@ TEST(FileStream, RandomOperationsMatchAByteArray)
         ASSERT_EQ(ReadFile(aName), aModel) << "round " << nRound;
     }
 }
+
+TEST(FileStream, FifosDevicesAndSocketsAreRefusedAtOnce)
+{
+    TempDir aDir;
+    String aFifo = aDir.Sub("fifo");
+    ASSERT_EQ(mkfifo(aFifo.GetStr(), 0600), 0);
+    String aSocket = aDir.Sub("socket");
+    ASSERT_EQ(std::system(("python3 -c \"import socket; socket.socket(socket.AF_UNIX).bind('" +
+                           std::string(aSocket.GetStr()) + "')\"").c_str()), 0);
+    // Without a peer, opening the FIFO in any of these modes blocks for ever.
+    const StreamMode aModes[] = {STREAM_READ, 5, 0x105, STREAM_WRITE, STREAM_READWRITE, 0x80A};
+    for (const String& rName : {aFifo, aSocket, String("/dev/null")})
+        for (StreamMode nMode : aModes)
+        {
+            QelFileStream s(rName, nMode);
+            EXPECT_FALSE(s.IsOpen()) << rName.GetStr() << " " << nMode;
+            EXPECT_EQ(s.GetError(), STREAM_ERROR_NOTAFILE) << rName.GetStr() << " " << nMode;
+        }
+    struct stat aStat;
+    ASSERT_EQ(stat(aFifo.GetStr(), &aStat), 0);
+    EXPECT_TRUE(S_ISFIFO(aStat.st_mode));
+}
