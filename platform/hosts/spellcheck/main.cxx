@@ -93,6 +93,18 @@ uint16_t FindDic(LinguBase& rBase, const char* pName)
     return 0xFFFF;
 }
 
+// Once for each dictionary read so far that held more words than the engine takes.
+void WarnOverfull(SpellCheck& rSpell)
+{
+    for (uint16_t n = 0; n < rSpell.GetDicList().Count(); ++n)
+    {
+        DicListElem* pElem = rSpell.GetDicList().GetElem(n);
+        if (pElem->pDic && pElem->pDic->IsOverfull())
+            std::fprintf(stderr, "spellcheck: %s holds more words than the engine takes; the rest are not used\n",
+                         pElem->aName.GetStr());
+    }
+}
+
 int AddToUserDic(SpellCheck& rSpell, const Options& rOpt)
 {
     uint16_t nPos = FindDic(rSpell, USER_DIC);
@@ -100,7 +112,9 @@ int AddToUserDic(SpellCheck& rSpell, const Options& rOpt)
         nPos = rSpell.NewDic(USER_DIC, rOpt.nLanguage, 0);
     if (nPos == 0xFFFF || rSpell.GetEngineError() == 1)
         return Fail("cannot create " + rOpt.aDic + "/" + USER_DIC);
-    if (!rSpell.AddWord(nPos, rOpt.aAdd.c_str()))
+    const bool bAdded = rSpell.AddWord(nPos, rOpt.aAdd.c_str());
+    WarnOverfull(rSpell);
+    if (!bAdded)
         return Fail("cannot add \"" + rOpt.aAdd + "\" (engine error " +
                     std::to_string(rSpell.GetEngineError()) + ")");
     DicListElem* pElem = rSpell.GetDicList().GetElem(nPos);
@@ -120,6 +134,7 @@ int ListDics(SpellCheck& rSpell)
             std::printf("%s\t%s\n", pName, aWord.GetStr());
         rSpell.CloseRead(n);
     }
+    WarnOverfull(rSpell);
     return 0;
 }
 
@@ -231,5 +246,6 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
+    WarnOverfull(aSpell);
     return nStatus;
 }
