@@ -334,7 +334,7 @@ TEST_F(UserDics, AFailedSaveKeepsEveryWordOfTheOldFile)
 {
     std::string aOld = DicHeaderBytes(0x0409, 0);
     for (int i = 0; i < 500; ++i)
-        aOld += Record("word" + std::to_string(i));
+        aOld += Record(std::string("word").append(std::to_string(i)));
     WriteFile(aDics.File("user.dic"), aOld);
     ASSERT_EQ(chmod(aDics.File("user.dic").c_str(), 0600), 0);
     {
@@ -408,7 +408,7 @@ TEST_F(UserDics, MoreWordsThanTheEngineTakesAreToldAndTheFileIsKept)
 {
     std::string aOld = DicHeaderBytes(0x0409, 0);
     for (int i = 0; i < 0x10000; ++i)
-        aOld += Record("w" + std::to_string(i));
+        aOld += Record(std::string(1, 'w').append(std::to_string(i)));
     WriteFile(aDics.File("big.dic"), aOld);
     {
         auto pSpell = Make();

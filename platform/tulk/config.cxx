@@ -317,7 +317,10 @@ void Config::WriteKey(const String& rKey, const String& rValue)
     Group* pGroup = FindGroup(maGroup);
     if (!pGroup)
     {
-        maGroups.push_back(Group{maGroup, true, "[" + Escape(maGroup, ']', 0) + "]", {}});
+        std::string aHeader(1, '[');
+        aHeader += Escape(maGroup, ']', 0);
+        aHeader += ']';
+        maGroups.push_back(Group{maGroup, true, aHeader, {}});
         pGroup = &maGroups.back();
     }
     // A new key goes after the group's last key; in a group without keys after its last text.

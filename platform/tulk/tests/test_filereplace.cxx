@@ -139,6 +139,7 @@ TEST(FileReplace, RefusesWhatItMustNotReplace)
         EXPECT_FALSE(Replace(aReadOnly, "new"));
         EXPECT_EQ(ReadFile(aReadOnly), "mine");
     }
-    const std::string aLeft = " " + Listing(aDir);
+    std::string aLeft(1, ' ');
+    aLeft += Listing(aDir);
     EXPECT_EQ(aLeft.find(" ."), std::string::npos) << aLeft;   // no temporary file
 }

@@ -30,7 +30,7 @@ std::string Dictionary(int n)
 {
     std::string a = Record("WBTXG2") + std::string("\x09\x04\x00", 3);
     for (int i = 0; i < n; ++i)
-        a += Record("w" + std::to_string(i));
+        a += Record(std::string(1, 'w').append(std::to_string(i)));
     return a;
 }
 
