@@ -1,12 +1,8 @@
 #include <tulk/config.hxx>
 
-#include <cerrno>
-#include <climits>
+#include <cstddef>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <tulk/filereplace.hxx>
 #include <tulk/fsys.hxx>

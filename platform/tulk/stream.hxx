@@ -23,7 +23,7 @@ constexpr ErrCode STREAM_ERROR_OUTOFMEMORY = 0x0007;
 constexpr ErrCode STREAM_ERROR_NOTOPEN = 0x0008;
 constexpr ErrCode STREAM_ERROR_FORMAT = 0x0009;        // the data read makes no sense
 constexpr ErrCode STREAM_ERROR_ISDIRECTORY = 0x000A;
-constexpr ErrCode STREAM_ERROR_TOOBIG = 0x000B;        // beyond the 32-bit positions
+constexpr ErrCode STREAM_ERROR_TOOBIG = 0x000B;        // beyond the 32-bit positions, or a text beyond a String
 constexpr ErrCode STREAM_ERROR_NOTAFILE = 0x000C;      // a FIFO, device or socket, not a regular file
 
 inline bool IsStreamError(ErrCode n)
