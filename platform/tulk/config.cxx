@@ -257,19 +257,39 @@ void Config::DeleteGroup(const String& rGroup)
         }
 }
 
+// Comments and blank lines before the first header are kept, but make no group of their own.
+bool Config::IsListed(const Group& rGroup)
+{
+    if (rGroup.mbHeader)
+        return true;
+    for (const Line& r : rGroup.maLines)
+        if (r.mbKey)
+            return true;
+    return false;
+}
+
 bool Config::HasGroup(const String& rGroup) const
 {
-    return FindGroup(rGroup) != nullptr;
+    const Group* p = FindGroup(rGroup);
+    return p && IsListed(*p);
 }
 
 uint16_t Config::GetGroupCount() const
 {
-    return static_cast<uint16_t>(maGroups.size());
+    uint16_t n = 0;
+    for (const Group& r : maGroups)
+        if (IsListed(r))
+            ++n;
+    return n;
 }
 
 String Config::GetGroupName(uint16_t nGroup) const
 {
-    return nGroup < maGroups.size() ? maGroups[nGroup].maName : String();
+    uint16_t n = 0;
+    for (const Group& r : maGroups)
+        if (IsListed(r) && n++ == nGroup)
+            return r.maName;
+    return String();
 }
 
 String Config::ReadKey(const String& rKey) const

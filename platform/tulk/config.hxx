@@ -100,6 +100,7 @@ private:
     const Group* FindGroup(const String& rName) const;
     const Line* FindKey(const String& rKey) const;
     const Line* GetKeyLine(uint16_t nKey) const;
+    static bool IsListed(const Group& rGroup);
 
     String maFileName;
     String maGroup;

@@ -157,6 +157,9 @@ TEST(Config, KeepsWhatItDoesNotUnderstandWhereItWas)
     {
         Config c(aName);
         ASSERT_EQ(c.GetError(), ERRCODE_NONE);
+        ASSERT_EQ(c.GetGroupCount(), 3);         // the comment on top is no group
+        EXPECT_EQ(c.GetGroupName(0), "GENERAL");
+        EXPECT_FALSE(c.HasGroup(""));
         c.SetGroup("MINE");
         EXPECT_EQ(c.ReadKey("mine"), "2");       // the last one counts
         EXPECT_EQ(c.GetKeyCount(), 1);
