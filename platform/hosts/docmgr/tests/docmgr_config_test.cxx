@@ -39,9 +39,10 @@ protected:
     void TearDown() override { fs::remove_all(aDir); }
 
     // Exit status (124 when it had to be stopped) and the error output.
-    std::pair<int, std::string> Run(const std::vector<std::string>& rArgs)
+    // rAs runs first, e.g. to run as another user.
+    std::pair<int, std::string> Run(const std::vector<std::string>& rArgs, const std::string& rAs = "")
     {
-        std::string aCommand = "cd '" + aDir + "' && env -u DISPLAY -u QEL_DISPLAY timeout 20 '" + DOCMGR_BIN + "'";
+        std::string aCommand = "cd '" + aDir + "' && " + rAs + " env -u DISPLAY -u QEL_DISPLAY timeout 20 '" + DOCMGR_BIN + "'";
         for (const std::string& r : rArgs)
             aCommand += " '" + r + "'";
         aCommand += " </dev/null >/dev/null 2>'" + aDir + "/stderr'";
@@ -97,12 +98,18 @@ TEST_F(DocMgrConfigTest, FilesThatAreNoConfigurationAreRefusedAndLeftAlone)
 
 TEST_F(DocMgrConfigTest, AnUnreadableConfigurationChangesNothing)
 {
+    // Root reads a file of mode 0: then the program runs as nobody.
+    std::string aAs;
     if (geteuid() == 0)
-        GTEST_SKIP() << "root reads a file of mode 0";
+    {
+        aAs = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+        fs::permissions(aDir, fs::perms::all);
+        fs::permissions(aDir + "/docs", fs::perms::all);
+    }
     const std::string aOld = "[GENERAL]\nVIEWMODE=SINGLE\n";
     std::ofstream(aDir + "/dmgdump.cfg") << aOld;
     ASSERT_EQ(chmod((aDir + "/dmgdump.cfg").c_str(), 0), 0);
-    auto [nStatus, aErr] = Run({"--list", "docs"});
+    auto [nStatus, aErr] = Run({"--list", "docs"}, aAs);
     EXPECT_EQ(nStatus, 1);
     EXPECT_EQ(aErr, "docmgr: cannot read dmgdump.cfg: permission denied\n");
     ASSERT_EQ(chmod((aDir + "/dmgdump.cfg").c_str(), 0644), 0);
