@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -392,8 +394,14 @@ TEST(FileStream, FifosDevicesAndSocketsAreRefusedAtOnce)
     String aFifo = aDir.Sub("fifo");
     ASSERT_EQ(mkfifo(aFifo.GetStr(), 0600), 0);
     String aSocket = aDir.Sub("socket");
-    ASSERT_EQ(std::system(("python3 -c \"import socket; socket.socket(socket.AF_UNIX).bind('" +
-                           std::string(aSocket.GetStr()) + "')\"").c_str()), 0);
+    const int nSocket = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(nSocket, 0);
+    struct sockaddr_un aAddr = {};
+    aAddr.sun_family = AF_UNIX;
+    ASSERT_LT(std::strlen(aSocket.GetStr()), sizeof(aAddr.sun_path));
+    std::strcpy(aAddr.sun_path, aSocket.GetStr());
+    ASSERT_EQ(bind(nSocket, reinterpret_cast<const struct sockaddr*>(&aAddr), sizeof(aAddr)), 0);
+    close(nSocket);
     // Without a peer, opening the FIFO in any of these modes blocks for ever.
     const StreamMode aModes[] = {STREAM_READ, 5, 0x105, STREAM_WRITE, STREAM_READWRITE, 0x80A};
     for (const String& rName : {aFifo, aSocket, String("/dev/null")})
