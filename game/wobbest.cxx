@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <tulk/filereplace.hxx>
 #include <tulk/stream.hxx>
 
 namespace
@@ -27,6 +29,51 @@ void FormatScoreField(uint32_t nScore, uint8_t* pField)
     char aBuf[16];
     std::snprintf(aBuf, sizeof(aBuf), "%3u", std::min<uint32_t>(nScore, 9999));
     std::memcpy(pField, aBuf, 4);
+}
+
+// Length of the UTF-8 sequence at p (at most nLeft bytes), 0 when it is none.
+size_t Utf8Length(const unsigned char* p, size_t nLeft)
+{
+    size_t nLen = 0;
+    if (p[0] >= 0xC2 && p[0] <= 0xDF)
+        nLen = 2;
+    else if (p[0] >= 0xE0 && p[0] <= 0xEF)
+        nLen = 3;
+    else if (p[0] >= 0xF0 && p[0] <= 0xF4)
+        nLen = 4;
+    if (nLen == 0 || nLen > nLeft)
+        return 0;
+    for (size_t i = 1; i < nLen; ++i)
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+    return nLen;
+}
+
+// The name as the hall of fame shows it: a damaged file may hold control bytes and stray
+// bytes of no character, which would reach the screen raw; each becomes a blank.
+std::string ShownName(const char* pName)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pName);
+    const size_t nLen = strnlen(pName, 8);
+    std::string aName;
+    for (size_t i = 0; i < nLen;)
+    {
+        if (p[i] >= 0x20 && p[i] < 0x7F)
+        {
+            aName += char(p[i++]);
+            continue;
+        }
+        const size_t nSeq = Utf8Length(p + i, nLen - i);
+        if (nSeq == 0)
+        {
+            aName += ' ';
+            ++i;
+            continue;
+        }
+        aName.append(pName + i, nSeq);
+        i += nSeq;
+    }
+    return aName;
 }
 }
 
@@ -96,15 +143,18 @@ void WobBestListDlg::LoadData()
             break;
         ScoreEntry& r = aTable[nRecord / 5][nRecord % 5];
         r.score = ParseScoreField(aRecord);
-        std::memcpy(r.name, aRecord + 4, 9);
-        r.name[8] = 0;
+        // What follows the name's end in a damaged record is not carried into the next write.
+        std::memset(r.name, 0, sizeof(r.name));
+        std::memcpy(r.name, aRecord + 4, strnlen(reinterpret_cast<const char*>(aRecord + 4), 8));
     }
     aFile.Close();
 }
 
 void WobBestListDlg::SaveScoreData()
 {
-    QelFileStream aFile(String(FILE_NAME), 2);
+    // The whole table replaces the old file, never written into it: a failed write keeps the
+    // old table, and a damaged file of another length is gone at the next entry.
+    QelReplaceStream aFile((String(FILE_NAME)));
     if (!aFile.IsOpen())
         return;
     for (int nRecord = 0; nRecord < 15; ++nRecord)
@@ -115,9 +165,7 @@ void WobBestListDlg::SaveScoreData()
         std::memcpy(aRecord + 4, r.name, 9);
         aFile.Write(aRecord, RECORD_SIZE);
     }
-    // A longer file left by someone else would keep its tail otherwise.
-    aFile.SetStreamSize(FILE_SIZE);
-    aFile.Close();
+    aFile.Commit();
 }
 
 void WobBestListDlg::NewScore(uint8_t nLevel, uint32_t nPoints)
@@ -150,7 +198,7 @@ void WobBestListDlg::ShowScoreData()
     for (int i = 0; i < 5; ++i)
     {
         const ScoreEntry& r = aTable[nShownLevel - 1][i];
-        std::snprintf(aBuf, sizeof(aBuf), "%2d.%s", i + 1, r.name);
+        std::snprintf(aBuf, sizeof(aBuf), "%2d.%s", i + 1, ShownName(r.name).c_str());
         aNames[i].SetText(String(aBuf));
         std::snprintf(aBuf, sizeof(aBuf), "%3u", r.score);
         aScores[i].SetText(String(aBuf));

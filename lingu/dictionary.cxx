@@ -3,6 +3,7 @@
 #include <lingu/hmimpl.hxx>
 #include <lingu/lingubase.hxx>
 
+#include <tulk/filereplace.hxx>
 #include <tulk/stream.hxx>
 
 #include <cstdlib>
@@ -12,7 +13,6 @@
 namespace
 {
 constexpr StreamMode DIC_READ_MODE = 0x105;
-constexpr StreamMode DIC_CREATE_MODE = 0x80A;
 // Room for a listed word (at most the block's word field) with every hyphen mark put back.
 constexpr size_t LISTED_WORD_ROOM = sizeof(UserListBlock::aWord) + sizeof(HyphMarks::aPos) / 2 + 1;
 }
@@ -146,7 +146,11 @@ bool Dictionary::ReadDictionary()
         // A word the engine refuses would be missing from the next save; a record of marks
         // only holds no word.
         if (nHave && !AddText(aRecord, nHave) && nError != LEXA_USR_ERR_BADWORD)
+        {
             bKeepFile = true;
+            if (nError == LEXA_USR_ERR_FULL)
+                bOverfull = true;
+        }
         aStream >> nLen;
         // The end shows only once a read met it: the word in hand was the last one.
         if (aStream.IsEof() || aStream.HasError())
@@ -185,6 +189,9 @@ bool Dictionary::AddText(char* pText, size_t nLen)
 
 bool Dictionary::AddWord(const String& rWord, unsigned char bConvert)
 {
+    // The conversion holds HM_CONVERT_MAX characters: a longer word would be stored cut.
+    if (bConvert && rWord.Len() > HM_CONVERT_MAX)
+        return RefuseWord();
     if (bConvert)
     {
         HMImpl* pHM = pBase ? pBase->GetHM() : nullptr;
@@ -199,12 +206,22 @@ bool Dictionary::AddWord(const String& rWord, unsigned char bConvert)
     return AddText(aText.data(), aText.size());
 }
 
+bool Dictionary::RefuseWord()
+{
+    nLastResult = HM_FAILURE;
+    nError = LEXA_USR_ERR_BADWORD;
+    return false;
+}
+
 bool Dictionary::DelWord(const String& rWord)
 {
     UserListBlock* pBlock = GetBlock();
     HMImpl* pHM = pBase ? pBase->GetHM() : nullptr;
     if (!pBlock || !pHM)
         return false;
+    // Cut to the conversion's size it would name another word.
+    if (rWord.Len() > HM_CONVERT_MAX)
+        return RefuseWord();
     pBlock->nCommand = LEXA_USR_DELETE;
     char aText[HM_CONVERT_MAX + 1];
     std::memcpy(aText, Convert(rWord.GetStr(), LEXA_CONV_TO_ENGINE, pHM), HM_CONVERT_MAX + 1);
@@ -288,7 +305,9 @@ bool Dictionary::SaveDictionary()
     if (!StartListing())
         return false;
     UserListBlock* pBlock = GetBlock();
-    QelFileStream aStream(aPath.GetFull(), DIC_CREATE_MODE);
+    // The words go to a new file that takes the old one's place only when whole: a full disk
+    // or a failing write leaves every word of the old file.
+    QelReplaceStream aStream(aPath.GetFull());
     if (!aStream.IsOpen() || aStream.HasError())
     {
         pBlock->nCommand = LEXA_USR_END_LIST;
@@ -323,9 +342,7 @@ bool Dictionary::SaveDictionary()
     }
     pBlock->nCommand = LEXA_USR_END_LIST;
     CallUsr("", 0, 0);
-    aStream.Flush();
-    bool bWritten = !aStream.HasError();
-    aStream.Close();
+    const bool bWritten = aStream.Commit();
     if (bWritten)
         nFlags &= ~DIC_FLAG_MODIFIED;
     return bWritten;

@@ -73,6 +73,9 @@ public:
     uint16_t GetError() const { return nError; }
     bool IsNegative() const { return (nFlags & DIC_FLAG_NEGATIVE) != 0; }
     bool IsModified() const { return (nFlags & DIC_FLAG_MODIFIED) != 0; }
+    // The file holds more words than the engine takes: the rest were left out (and the file
+    // is kept as it is).
+    bool IsOverfull() const { return bOverfull; }
 
 private:
     uint16_t CallUsr(const char* pWord, int16_t nLen, uint8_t nLang);
@@ -80,6 +83,8 @@ private:
     // The listed word with its hyphen marks put back, engine characters; empty on overflow.
     bool TakeListedWord(char* pOut, size_t nOutSize);
     bool AddText(char* pText, size_t nLen);
+    // A word too long for a record: an engine failure for a bad word, as the engine gives.
+    bool RefuseWord();
 
     DirEntry aPath;
     DictionaryImpl* pImpl;
@@ -91,6 +96,7 @@ private:
     uint8_t nFlags;
     // A file that held words but could not be read whole is never written over.
     bool bKeepFile = false;
+    bool bOverfull = false;
 };
 
 class DicListElem

@@ -2,6 +2,7 @@
 
 #include <qel/app.hxx>
 #include <qel/intl.hxx>
+#include <tulk/filereplace.hxx>
 #include <tulk/stream.hxx>
 
 #include <cstdlib>
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr StreamMode DIC_CREATE_MODE = 0x80A;
 constexpr StreamMode DIC_READ_MODE = 0x105;
 
 const International& AppInternational()
@@ -447,7 +447,8 @@ uint16_t LinguBase::NewDic(const String& rName, uint16_t nLanguage, unsigned cha
         nEngineError = 0;
         return nPos;
     }
-    QelFileStream aStream(aPath.GetFull(), DIC_CREATE_MODE);
+    // Whole or not at all: a header cut short would make the file unreadable as a dictionary.
+    QelReplaceStream aStream(aPath.GetFull());
     if (!aStream.IsOpen() || aStream.HasError())
     {
         nEngineError = 1;
@@ -456,8 +457,7 @@ uint16_t LinguBase::NewDic(const String& rName, uint16_t nLanguage, unsigned cha
     aStream << uint16_t(DIC_MAGIC_LEN);
     aStream.Write(DIC_MAGIC, DIC_MAGIC_LEN);
     aStream << nLanguage << uint8_t(bNegative ? 1 : 0);
-    aStream.Flush();
-    nEngineError = aStream.HasError() ? 1 : 0;
+    nEngineError = aStream.Commit() ? 0 : 1;
     return nPos;
 }
 

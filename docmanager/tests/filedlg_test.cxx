@@ -1,7 +1,9 @@
 // Copying, moving and renaming the manager's selected documents, on real files.
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <cerrno>
 #include <cstring>
@@ -149,6 +151,44 @@ TEST_F(FileDialogTest, MoveWhoseOriginalStaysLeavesNoDuplicate)
     EXPECT_EQ(ReadFile("src/a.txt"), "A");
     EXPECT_FALSE(fs::exists(Path("target/a.txt")));
     EXPECT_EQ(Messages(), std::vector<std::string>{Message(STR_DOC_MOVE_FAIL1, "a.txt", STR_DOC_MOVE_FAIL2)});
+}
+
+// What the file carries beside its bytes is the document's title, topic and keywords: a copy,
+// and a move to another file system, keep them, and the mode and the modification time.
+TEST_F(FileDialogTest, CopiesAndMovesKeepAttributesModeAndTime)
+{
+    const bool bOther = MountTmpfs(Path("other"));
+    WriteFile("src/a.txt", "A");
+    WriteFile("src/b.txt", "B");
+    const struct timespec aTimes[2] = {{1000000000, 0}, {1234567890, 123456789}};
+    for (const char* pName : {"src/a.txt", "src/b.txt"})
+    {
+        ASSERT_EQ(setxattr(Path(pName).c_str(), "user.dublincore.title", "Report", 6, 0), 0) << strerror(errno);
+        ASSERT_EQ(setxattr(Path(pName).c_str(), "user.xdg.tags", "q1", 2, 0), 0);
+        ASSERT_EQ(chmod(Path(pName).c_str(), 0640), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, Path(pName).c_str(), aTimes, 0), 0);
+    }
+    auto Expect = [this](const char* pName) {
+        char aValue[16] = {};
+        EXPECT_EQ(getxattr(Path(pName).c_str(), "user.dublincore.title", aValue, sizeof aValue), 6) << pName;
+        EXPECT_STREQ(aValue, "Report") << pName;
+        EXPECT_EQ(getxattr(Path(pName).c_str(), "user.xdg.tags", aValue, sizeof aValue), 2) << pName;
+        struct stat aStat;
+        ASSERT_EQ(stat(Path(pName).c_str(), &aStat), 0) << pName;
+        EXPECT_EQ(aStat.st_mode & 07777, 0640u) << pName;
+        EXPECT_EQ(aStat.st_mtim.tv_sec, 1234567890) << pName;
+        EXPECT_EQ(aStat.st_mtim.tv_nsec, 123456789) << pName;
+    };
+    Manager({"a.txt"});
+    EXPECT_EQ(Copy(false, Path("target")), 1);
+    Expect("target/a.txt");
+    if (!bOther)
+        GTEST_SKIP() << "cannot mount a second file system here: " << strerror(errno);
+    Manager({"b.txt"});
+    EXPECT_EQ(Copy(true, Path("other")), 1);
+    EXPECT_FALSE(fs::exists(Path("src/b.txt")));
+    Expect("other/b.txt");
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(FileDialogTest, NewFolderButtonOpensTheTreeDownToTheNewFolder)

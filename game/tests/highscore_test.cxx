@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <qel/testscript.hxx>
 #include "gametestenv.hxx"
 #include "wobbest.hxx"
@@ -164,6 +166,64 @@ TEST_F(HighScoreTest, DamagedFileReadsSafely)
         EXPECT_EQ(0u, aDlg.GetEntry(2, i).score);
         EXPECT_STREQ("", aDlg.GetEntry(2, i).name);
     }
+}
+
+TEST_F(HighScoreTest, DamagedNamesShowAsBlanksAndTheFileIsReplacedWholeAtTheNextEntry)
+{
+    std::string aFile;
+    aFile += Record("900", "\x1b[2J\x07" "ab");           // a terminal escape and a bell
+    aFile += Record("800", "J\xc3\xbcrgen");              // UTF-8 stays as it is
+    aFile += Record("700", std::string("x\xffy\x80", 4)); // bytes of no character
+    aFile += Record("600", std::string("Al\0\x01\x02\x03\x04\x05", 8));
+    aFile += std::string(7, 'G');                         // cut off inside a record
+    WriteFile("HIGH.DAT", aFile);
+    ScriptNames({"Zed"});
+    WobBestListDlg aDlg(nullptr);
+    EXPECT_EQ(String(" 1. [2J ab"), aDlg.GetNameText(0));
+    EXPECT_EQ(String(" 2.J\xc3\xbcrgen"), aDlg.GetNameText(1));
+    EXPECT_EQ(String(" 3.x y "), aDlg.GetNameText(2));
+    EXPECT_EQ(String(" 4.Al"), aDlg.GetNameText(3));
+
+    aDlg.NewScore(1, 650);
+    const std::string aNew = ReadFile("HIGH.DAT");
+    ASSERT_EQ(195u, aNew.size());
+    EXPECT_EQ(Record("650", "Zed"), aNew.substr(3 * 13, 13));
+    // What followed a name's end in the damaged file is gone.
+    EXPECT_EQ(Record("600", "Al"), aNew.substr(4 * 13, 13));
+    for (int i = 5; i < 15; ++i)
+        EXPECT_EQ(Record("  0", ""), aNew.substr(size_t(13 * i), 13)) << i;
+}
+
+TEST_F(HighScoreTest, AFifoInPlaceOfTheFileIsNeitherWaitedForNorWritten)
+{
+    ASSERT_EQ(0, mkfifo("HIGH.DAT", 0644));
+    ScriptNames({"Zed"});
+    WobBestListDlg aDlg(nullptr);      // would block for ever on opening
+    EXPECT_EQ(0u, aDlg.GetEntry(1, 0).score);
+    aDlg.NewScore(1, 100);
+    EXPECT_EQ(100u, aDlg.GetEntry(1, 0).score);
+    struct stat aStat;
+    ASSERT_EQ(0, lstat("HIGH.DAT", &aStat));
+    EXPECT_TRUE(S_ISFIFO(aStat.st_mode));
+}
+
+TEST_F(HighScoreTest, SavingKeepsTheModeAndWritesThroughALink)
+{
+    std::string aFile;
+    for (int i = 0; i < 15; ++i)
+        aFile += Record("  0", "");
+    WriteFile("kept.dat", aFile);
+    ASSERT_EQ(0, chmod("kept.dat", 0600));
+    ASSERT_EQ(0, symlink("kept.dat", "HIGH.DAT"));
+    ScriptNames({"Zed"});
+    WobBestListDlg aDlg(nullptr);
+    aDlg.NewScore(2, 77);
+    struct stat aStat;
+    ASSERT_EQ(0, lstat("HIGH.DAT", &aStat));
+    EXPECT_TRUE(S_ISLNK(aStat.st_mode));
+    ASSERT_EQ(0, stat("kept.dat", &aStat));
+    EXPECT_EQ(0600u, aStat.st_mode & 07777);
+    EXPECT_EQ(Record(" 77", "Zed"), ReadFile("kept.dat").substr(5 * 13, 13));
 }
 
 TEST_F(HighScoreTest, NameInputKeepsTheLastNameAndAtMostEightCharacters)

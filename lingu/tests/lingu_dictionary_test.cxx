@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -288,4 +293,133 @@ TEST_F(UserDics, HyphenationFollowsTheMarksOfAnActiveList)
     pSpell->SetActiveDic(nPos);
     EXPECT_EQ(pSpell->HyphenateWord("xyzzyx", 2), 1);
     EXPECT_EQ(pSpell->GetExpHyphenatedWord(), String("xyz=zyx"));
+}
+
+namespace
+{
+// Caps the size of files this process writes while it lives; a write past it fails (EFBIG)
+// as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t nBytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &aOld);
+        pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit aNew = aOld;
+        aNew.rlim_cur = nBytes;
+        setrlimit(RLIMIT_FSIZE, &aNew);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &aOld);
+        std::signal(SIGXFSZ, pOldHandler);
+    }
+
+private:
+    struct rlimit aOld = {};
+    void (*pOldHandler)(int) = nullptr;
+};
+
+std::string Listing(const std::string& rFolder)
+{
+    std::string aNames;
+    for (const auto& r : std::filesystem::directory_iterator(rFolder))
+        aNames += r.path().filename().string() + " ";
+    return aNames;
+}
+}
+
+TEST_F(UserDics, AFailedSaveKeepsEveryWordOfTheOldFile)
+{
+    std::string aOld = DicHeaderBytes(0x0409, 0);
+    for (int i = 0; i < 500; ++i)
+        aOld += Record(std::string("word").append(std::to_string(i)));
+    WriteFile(aDics.File("user.dic"), aOld);
+    ASSERT_EQ(chmod(aDics.File("user.dic").c_str(), 0600), 0);
+    {
+        auto pSpell = Make();
+        pSpell->ScanDics();
+        uint16_t nPos = Find(*pSpell, "user.dic");
+        ASSERT_TRUE(pSpell->AddWord(nPos, "velkoffice"));
+        Dictionary* pDic = pSpell->GetDicList().GetElem(nPos)->pDic;
+        {
+            FileSizeLimit aLimit(aOld.size());
+            EXPECT_FALSE(pDic->SaveDictionary());
+        }
+        EXPECT_EQ(ReadFile(aDics.File("user.dic")), aOld);
+        EXPECT_EQ(Listing(aDics.aPath), "user.dic ");
+        EXPECT_TRUE(pDic->IsModified());
+
+        ASSERT_EQ(symlink("user.dic", aDics.File("link.dic").c_str()), 0);
+    }   // saved whole at the end
+    std::string aNew = ReadFile(aDics.File("user.dic"));
+    EXPECT_EQ(aNew.size(), aOld.size() + 12);
+    struct stat aStat;
+    ASSERT_EQ(stat(aDics.File("user.dic").c_str(), &aStat), 0);
+    EXPECT_EQ(aStat.st_mode & 07777, 0600u);
+
+    // Through a link the file it names is replaced; the link stays.
+    {
+        auto pSpell = Make();
+        uint16_t nPos = pSpell->NewDic("link.dic", 0x0409, 0);
+        ASSERT_TRUE(pSpell->AddWord(nPos, "zebrafish"));
+    }
+    ASSERT_EQ(lstat(aDics.File("link.dic").c_str(), &aStat), 0);
+    EXPECT_TRUE(S_ISLNK(aStat.st_mode));
+    EXPECT_EQ(ReadFile(aDics.File("user.dic")).size(), aNew.size() + 11);
+}
+
+TEST_F(UserDics, AFifoInPlaceOfADictionaryIsNeitherWaitedForNorWritten)
+{
+    ASSERT_EQ(mkfifo(aDics.File("user.dic").c_str(), 0600), 0);
+    {
+        auto pSpell = Make();
+        pSpell->ScanDics();                 // reads each .dic file's header
+        uint16_t nPos = pSpell->NewDic("user.dic", 0x0409, 0);
+        ASSERT_NE(nPos, 0xFFFF);
+        pSpell->AddWord(nPos, "velkoffice");
+        EXPECT_FALSE(pSpell->GetDicList().GetElem(nPos)->pDic->SaveDictionary());
+    }
+    struct stat aStat;
+    ASSERT_EQ(lstat(aDics.File("user.dic").c_str(), &aStat), 0);
+    EXPECT_TRUE(S_ISFIFO(aStat.st_mode));
+    EXPECT_EQ(Listing(aDics.aPath), "user.dic ");
+}
+
+TEST_F(UserDics, WordsTooLongForARecordAreRefusedNeverCut)
+{
+    const std::string aFits(64, 'f');
+    const std::string aTooLong(65, 'f');
+    {
+        auto pSpell = Make();
+        uint16_t nPos = pSpell->NewDic("user.dic", 0x0409, 0);
+        EXPECT_TRUE(pSpell->AddWord(nPos, aFits.c_str()));
+        EXPECT_FALSE(pSpell->AddWord(nPos, aTooLong.c_str()));
+        EXPECT_EQ(pSpell->GetEngineError(), LEXA_USR_ERR_BADWORD);
+        // Cut, the long word would name the one that fits.
+        EXPECT_FALSE(pSpell->DelWord(nPos, aTooLong.c_str()));
+        EXPECT_EQ(Words(*pSpell, nPos), (std::vector<std::string>{aFits}));
+    }
+    EXPECT_EQ(ReadFile(aDics.File("user.dic")), DicHeaderBytes(0x0409, 0) + Record(aFits));
+}
+
+TEST_F(UserDics, MoreWordsThanTheEngineTakesAreToldAndTheFileIsKept)
+{
+    std::string aOld = DicHeaderBytes(0x0409, 0);
+    for (int i = 0; i < 0x10000; ++i)
+        aOld += Record(std::string(1, 'w').append(std::to_string(i)));
+    WriteFile(aDics.File("big.dic"), aOld);
+    {
+        auto pSpell = Make();
+        uint16_t nPos = pSpell->NewDic("big.dic", 0x0409, 0);
+        Dictionary* pDic = pSpell->GetDicList().GetElem(nPos)->pDic;
+        ASSERT_NE(pDic, nullptr);
+        EXPECT_TRUE(pDic->IsOverfull());
+        EXPECT_FALSE(pSpell->AddWord(nPos, "another"));
+    }
+    EXPECT_EQ(ReadFile(aDics.File("big.dic")), aOld);
+    auto pSpell = Make();
+    uint16_t nPos = pSpell->NewDic("small.dic", 0x0409, 0);
+    EXPECT_FALSE(pSpell->GetDicList().GetElem(nPos)->pDic->IsOverfull());
 }

@@ -9,6 +9,7 @@
 #include <qel/msgbox.hxx>
 #include <qel/status.hxx>
 #include <tulk/datetime.hxx>
+#include <tulk/filereplace.hxx>
 #include <tulk/fsys.hxx>
 
 #include <qel/menu.hxx>
@@ -573,23 +574,25 @@ bool MibApplication::SaveDocument(MibObjectShell& rShell, bool bAskName)
 
 bool MibApplication::SaveDocumentAs(MibObjectShell& rShell, const String& rPath, const MibFilter& rFilter)
 {
-    // The new file is written beside the old one and takes its place only once it is whole.
-    const String aTemp = rPath + String(".saving~");
-    bool bDone;
-    ErrCode nError;
+    // The new file is written beside the old one and takes its place only once it is whole; a
+    // link stays a link, and the file keeps its mode and owner.
+    FileReplacer aReplacer(rPath);
+    ErrCode nError = aReplacer.Begin();
+    bool bDone = nError == ERRCODE_NONE;
+    if (bDone)
     {
-        MibMedium aMedium(aTemp, STREAM_WRITE | STREAM_TRUNC, &rFilter);
+        MibMedium aMedium(aReplacer.GetTempName(), STREAM_WRITE | STREAM_TRUNC, &rFilter);
         bDone = rShell.DoSaveAs(aMedium) && aMedium.Commit();
         nError = aMedium.GetErrorCode() ? aMedium.GetErrorCode() : rShell.GetError();
     }
-    if (bDone && std::rename(aTemp.GetStr(), rPath.GetStr()) != 0)
+    if (bDone)
     {
-        bDone = false;
-        nError = STREAM_ERROR_ACCESSDENIED;
+        nError = aReplacer.Commit();
+        bDone = nError == ERRCODE_NONE;
     }
     if (!bDone)
     {
-        std::remove(aTemp.GetStr());
+        aReplacer.Discard();
         ShowFileError(rPath, nError ? nError : STREAM_ERROR_WRITE, true);
         return false;
     }

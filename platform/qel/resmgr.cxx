@@ -1,14 +1,13 @@
 #include <qel/resmgr.hxx>
 #include <qel/bitmap.hxx>
 #include <qel/xpmread.hxx>
+#include <tulk/stream.hxx>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -242,13 +241,23 @@ std::string GetLibraryFolder()
     return std::string();
 }
 
+// Only a regular file counts: opening a FIFO found on the search path would wait for ever.
 bool FileExists(const std::string& r)
 {
-    FILE* p = fopen(r.c_str(), "rb");
-    if (!p)
+    QelFileStream aFile(String(r.c_str()), STREAM_READ);
+    return aFile.IsOpen();
+}
+
+// The whole file; false when it is no regular file or cannot be read.
+bool ReadWholeFile(const std::string& rPath, std::string& rText)
+{
+    QelFileStream aFile(String(rPath.c_str()), STREAM_READ);
+    if (!aFile.IsOpen())
         return false;
-    fclose(p);
-    return true;
+    const uint32_t nSize = aFile.Seek(STREAM_SEEK_TO_END);
+    aFile.Seek(0);
+    rText.assign(nSize, '\0');
+    return !aFile.HasError() && aFile.Read(rText.data(), nSize) == nSize;
 }
 
 ResMgr* EmptyMgr()
@@ -328,16 +337,14 @@ ResMgr* ResMgr::CreateResMgrFromText(const std::string& rText, const std::string
 
 ResMgr* ResMgr::CreateResMgrFromFile(const std::string& rPath)
 {
-    std::ifstream aIn(rPath, std::ios::binary);
-    if (!aIn)
+    std::string aText;
+    if (!ReadWholeFile(rPath, aText))
         return nullptr;
-    std::stringstream aBuf;
-    aBuf << aIn.rdbuf();
     ResMgr* p = new ResMgr;
     p->aFileName = rPath;
     size_t n = rPath.rfind('/');
     p->aFolder = n == std::string::npos ? std::string(".") : rPath.substr(0, n);
-    p->Parse(aBuf.str());
+    p->Parse(aText);
     return p;
 }
 

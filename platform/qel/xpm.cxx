@@ -1,4 +1,5 @@
 #include <qel/xpmread.hxx>
+#include <tulk/stream.hxx>
 
 #include <X11/xpm.h>
 
@@ -61,7 +62,16 @@ bool ReadXPMPixels(const char* pPath, uint32_t nNoneRGB, uint32_t& rWidth, uint3
     XpmInfo aInfo;
     memset(&aImage, 0, sizeof aImage);
     memset(&aInfo, 0, sizeof aInfo);
-    if (XpmReadFileToXpmImage(const_cast<char*>(pPath), &aImage, &aInfo) != XpmSuccess)
+    // Read here rather than by the library, which would wait for ever on a FIFO.
+    QelFileStream aFile(String(pPath), STREAM_READ);
+    if (!aFile.IsOpen())
+        return false;
+    const uint32_t nSize = aFile.Seek(STREAM_SEEK_TO_END);
+    aFile.Seek(0);
+    std::vector<char> aText(size_t(nSize) + 1, '\0');
+    if (aFile.HasError() || aFile.Read(aText.data(), nSize) != nSize)
+        return false;
+    if (XpmCreateXpmImageFromBuffer(aText.data(), &aImage, &aInfo) != XpmSuccess)
         return false;
     std::vector<uint32_t> aColours(aImage.ncolors, 0);
     for (unsigned i = 0; i < aImage.ncolors; ++i)

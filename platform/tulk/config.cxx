@@ -1,13 +1,10 @@
 #include <tulk/config.hxx>
 
-#include <cerrno>
-#include <climits>
+#include <cstddef>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <tulk/filereplace.hxx>
 #include <tulk/fsys.hxx>
 #include <tulk/stream.hxx>
 
@@ -37,7 +34,8 @@ namespace
         return a;
     }
 
-    String Unescape(const std::string& r)
+    // False when the text does not fit a String (it is never cut).
+    bool Unescape(const std::string& r, String& rOut)
     {
         std::string a;
         for (size_t i = 0; i < r.size(); ++i)
@@ -51,7 +49,21 @@ namespace
             else
                 a += c;
         }
-        return String(a.data(), static_cast<uint16_t>(a.size() > STRING_MAXLEN ? STRING_MAXLEN : a.size()));
+        if (a.size() > STRING_MAXLEN)
+            return false;
+        rOut = String(a.data(), static_cast<uint16_t>(a.size()));
+        return true;
+    }
+
+    bool IsBlank(const std::string& r)
+    {
+        return r.find_first_not_of(" \t\r") == std::string::npos;
+    }
+
+    bool IsComment(const std::string& r)
+    {
+        const size_t n = r.find_first_not_of(" \t");
+        return n != std::string::npos && (r[n] == '#' || r[n] == ';');
     }
 
     // Position of the first c not escaped by a backslash, or npos.
@@ -67,19 +79,9 @@ namespace
         return std::string::npos;
     }
 
-    bool WriteAll(int nFd, const std::string& r)
+    std::string KeyLine(const String& rKey, const String& rValue)
     {
-        size_t nDone = 0;
-        while (nDone < r.size())
-        {
-            ssize_t n = write(nFd, r.data() + nDone, r.size() - nDone);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            nDone += static_cast<size_t>(n);
-        }
-        return true;
+        return Escape(rKey, '=', '[') + '=' + Escape(rValue, 0, 0);
     }
 }
 
@@ -110,54 +112,94 @@ void Config::Load()
     QelFileStream aStream(maFileName, STREAM_READ);
     if (!aStream.IsOpen())
     {
-        mbUnreadable = aStream.GetError() != STREAM_ERROR_FILENOTFOUND;
+        if (aStream.GetError() != STREAM_ERROR_FILENOTFOUND)
+            mnError = aStream.GetError();
         return;
     }
-    Group* pGroup = nullptr;
-    String aLine;
-    while (aStream.ReadLine(aLine))
+    // Read whole, so that no line is cut on the way.
+    const uint32_t nSize = aStream.Seek(STREAM_SEEK_TO_END);
+    if (aStream.HasError())
     {
-        std::string a(aLine.GetStr(), aLine.Len());
-        if (!a.empty() && a[0] == '[')
-        {
-            size_t nEnd = FindUnescaped(a, ']', 1);
-            if (nEnd != std::string::npos)
-            {
-                String aName = Unescape(a.substr(1, nEnd - 1));
-                pGroup = FindGroup(aName);
-                if (!pGroup)
-                {
-                    maGroups.push_back(Group{aName, {}});
-                    pGroup = &maGroups.back();
-                }
-                continue;
-            }
-        }
-        size_t nEq = FindUnescaped(a, '=');
-        if (nEq == std::string::npos)
-            continue;
-        if (!pGroup)
-        {
-            pGroup = FindGroup(String());
-            if (!pGroup)
-            {
-                maGroups.push_back(Group{String(), {}});
-                pGroup = &maGroups.back();
-            }
-        }
-        String aKey = Unescape(a.substr(0, nEq));
-        String aValue = Unescape(a.substr(nEq + 1));
-        bool bFound = false;
-        for (Key& rKey : pGroup->maKeys)
-            if (rKey.maName == aKey)
-            {
-                rKey.maValue = aValue;
-                bFound = true;
-                break;
-            }
-        if (!bFound)
-            pGroup->maKeys.push_back(Key{aKey, aValue});
+        mnError = aStream.GetError();
+        return;
     }
+    aStream.Seek(0);
+    std::string aText(nSize, '\0');
+    if (nSize && aStream.Read(aText.data(), nSize) != nSize)
+    {
+        mnError = STREAM_ERROR_READ;
+        return;
+    }
+
+    Group* pGroup = nullptr;
+    size_t nStart = 0;
+    while (nStart < aText.size() && mnError != STREAM_ERROR_FORMAT)
+    {
+        size_t nEnd = aText.find('\n', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = aText.size();
+        ParseLine(aText.substr(nStart, nEnd - nStart), pGroup);
+        nStart = nEnd + 1;
+    }
+    if (mnError == STREAM_ERROR_FORMAT)
+        maGroups.clear();
+}
+
+void Config::ParseLine(const std::string& rText, Group*& rpGroup)
+{
+    std::string a = rText;
+    if (!a.empty() && a.back() == '\r')
+        a.pop_back();
+    if (!a.empty() && a[0] == '[')
+    {
+        size_t nEnd = FindUnescaped(a, ']', 1);
+        if (nEnd != std::string::npos)
+        {
+            String aName;
+            if (!Unescape(a.substr(1, nEnd - 1), aName))
+            {
+                // Its keys would be taken for another group's.
+                mnError = STREAM_ERROR_TOOBIG;
+                aName = String();
+            }
+            rpGroup = FindGroup(aName);
+            if (!rpGroup)
+            {
+                maGroups.push_back(Group{aName, true, rText, {}});
+                rpGroup = &maGroups.back();
+            }
+            return;
+        }
+    }
+    size_t nEq = FindUnescaped(a, '=');
+    if (!rpGroup)
+    {
+        if (nEq == std::string::npos && !IsBlank(a) && !IsComment(a))
+        {
+            mnError = STREAM_ERROR_FORMAT;
+            return;
+        }
+        maGroups.push_back(Group{String(), false, std::string(), {}});
+        rpGroup = &maGroups.back();
+    }
+    Line aLine;
+    aLine.maText = rText;
+    if (nEq != std::string::npos)
+    {
+        if (!Unescape(a.substr(0, nEq), aLine.maName) || !Unescape(a.substr(nEq + 1), aLine.maValue))
+        {
+            if (mnError == ERRCODE_NONE)
+                mnError = STREAM_ERROR_TOOBIG;
+        }
+        else
+        {
+            aLine.mbKey = true;
+            for (Line& rOld : rpGroup->maLines)
+                if (rOld.mbKey && rOld.maName == aLine.maName)
+                    rOld.mbKey = false;
+        }
+    }
+    rpGroup->maLines.push_back(std::move(aLine));
 }
 
 Config::Group* Config::FindGroup(const String& rName)
@@ -176,13 +218,25 @@ const Config::Group* Config::FindGroup(const String& rName) const
     return nullptr;
 }
 
-const Config::Key* Config::FindKey(const String& rKey) const
+const Config::Line* Config::FindKey(const String& rKey) const
 {
     const Group* pGroup = FindGroup(maGroup);
     if (!pGroup)
         return nullptr;
-    for (const Key& r : pGroup->maKeys)
-        if (r.maName == rKey)
+    for (const Line& r : pGroup->maLines)
+        if (r.mbKey && r.maName == rKey)
+            return &r;
+    return nullptr;
+}
+
+const Config::Line* Config::GetKeyLine(uint16_t nKey) const
+{
+    const Group* pGroup = FindGroup(maGroup);
+    if (!pGroup)
+        return nullptr;
+    uint16_t n = 0;
+    for (const Line& r : pGroup->maLines)
+        if (r.mbKey && n++ == nKey)
             return &r;
     return nullptr;
 }
@@ -203,49 +257,75 @@ void Config::DeleteGroup(const String& rGroup)
         }
 }
 
+// Comments and blank lines before the first header are kept, but make no group of their own.
+bool Config::IsListed(const Group& rGroup)
+{
+    if (rGroup.mbHeader)
+        return true;
+    for (const Line& r : rGroup.maLines)
+        if (r.mbKey)
+            return true;
+    return false;
+}
+
 bool Config::HasGroup(const String& rGroup) const
 {
-    return FindGroup(rGroup) != nullptr;
+    const Group* p = FindGroup(rGroup);
+    return p && IsListed(*p);
 }
 
 uint16_t Config::GetGroupCount() const
 {
-    return static_cast<uint16_t>(maGroups.size());
+    uint16_t n = 0;
+    for (const Group& r : maGroups)
+        if (IsListed(r))
+            ++n;
+    return n;
 }
 
 String Config::GetGroupName(uint16_t nGroup) const
 {
-    return nGroup < maGroups.size() ? maGroups[nGroup].maName : String();
+    uint16_t n = 0;
+    for (const Group& r : maGroups)
+        if (IsListed(r) && n++ == nGroup)
+            return r.maName;
+    return String();
 }
 
 String Config::ReadKey(const String& rKey) const
 {
-    const Key* p = FindKey(rKey);
+    const Line* p = FindKey(rKey);
     return p ? p->maValue : String();
 }
 
 String Config::ReadKey(const String& rKey, const String& rDefault) const
 {
-    const Key* p = FindKey(rKey);
+    const Line* p = FindKey(rKey);
     return p ? p->maValue : rDefault;
 }
 
 String Config::ReadKey(uint16_t nKey) const
 {
-    const Group* pGroup = FindGroup(maGroup);
-    return pGroup && nKey < pGroup->maKeys.size() ? pGroup->maKeys[nKey].maValue : String();
+    const Line* p = GetKeyLine(nKey);
+    return p ? p->maValue : String();
 }
 
 String Config::GetKeyName(uint16_t nKey) const
 {
-    const Group* pGroup = FindGroup(maGroup);
-    return pGroup && nKey < pGroup->maKeys.size() ? pGroup->maKeys[nKey].maName : String();
+    const Line* p = GetKeyLine(nKey);
+    return p ? p->maName : String();
 }
 
 uint16_t Config::GetKeyCount() const
 {
     const Group* pGroup = FindGroup(maGroup);
-    return pGroup ? static_cast<uint16_t>(pGroup->maKeys.size()) : 0;
+    if (!pGroup)
+        return 0;
+    uint16_t n = 0;
+    for (const Line& r : pGroup->maLines)
+        if (r.mbKey)
+            ++n;
+    return n;
 }
 
 void Config::WriteKey(const String& rKey, const String& rValue)
@@ -253,20 +333,40 @@ void Config::WriteKey(const String& rKey, const String& rValue)
     Group* pGroup = FindGroup(maGroup);
     if (!pGroup)
     {
-        maGroups.push_back(Group{maGroup, {}});
+        std::string aHeader(1, '[');
+        aHeader += Escape(maGroup, ']', 0);
+        aHeader += ']';
+        maGroups.push_back(Group{maGroup, true, aHeader, {}});
         pGroup = &maGroups.back();
     }
-    for (Key& r : pGroup->maKeys)
-        if (r.maName == rKey)
+    // A new key goes after the group's last key; in a group without keys after its last text.
+    size_t nAfterKey = 0;
+    size_t nAfterText = 0;
+    for (size_t i = 0; i < pGroup->maLines.size(); ++i)
+    {
+        Line& r = pGroup->maLines[i];
+        if (r.mbKey && r.maName == rKey)
         {
             if (r.maValue != rValue)
             {
                 r.maValue = rValue;
+                r.maText = KeyLine(rKey, rValue);
                 mbModified = true;
             }
             return;
         }
-    pGroup->maKeys.push_back(Key{rKey, rValue});
+        if (r.mbKey)
+            nAfterKey = i + 1;
+        if (!IsBlank(r.maText))
+            nAfterText = i + 1;
+    }
+    const size_t nAfter = nAfterKey ? nAfterKey : nAfterText;
+    Line aLine;
+    aLine.maText = KeyLine(rKey, rValue);
+    aLine.mbKey = true;
+    aLine.maName = rKey;
+    aLine.maValue = rValue;
+    pGroup->maLines.insert(pGroup->maLines.begin() + static_cast<std::ptrdiff_t>(nAfter), std::move(aLine));
     mbModified = true;
 }
 
@@ -275,10 +375,10 @@ void Config::DeleteKey(const String& rKey)
     Group* pGroup = FindGroup(maGroup);
     if (!pGroup)
         return;
-    for (size_t i = 0; i < pGroup->maKeys.size(); ++i)
-        if (pGroup->maKeys[i].maName == rKey)
+    for (size_t i = 0; i < pGroup->maLines.size(); ++i)
+        if (pGroup->maLines[i].mbKey && pGroup->maLines[i].maName == rKey)
         {
-            pGroup->maKeys.erase(pGroup->maKeys.begin() + static_cast<std::ptrdiff_t>(i));
+            pGroup->maLines.erase(pGroup->maLines.begin() + static_cast<std::ptrdiff_t>(i));
             mbModified = true;
             return;
         }
@@ -288,42 +388,30 @@ bool Config::Flush()
 {
     if (!mbModified)
         return true;
-    if (mbUnreadable)
+    if (mnError != ERRCODE_NONE)
         return false;
     std::string aText;
     for (const Group& rGroup : maGroups)
     {
-        aText += '[';
-        aText += Escape(rGroup.maName, ']', 0);
-        aText += "]\n";
-        for (const Key& rKey : rGroup.maKeys)
+        if (rGroup.mbHeader)
         {
-            aText += Escape(rKey.maName, '=', '[');
-            aText += '=';
-            aText += Escape(rKey.maValue, 0, 0);
+            aText += rGroup.maHeader;
+            aText += '\n';
+        }
+        for (const Line& rLine : rGroup.maLines)
+        {
+            aText += rLine.maText;
             aText += '\n';
         }
     }
-
-    std::string aFile(maFileName.GetStr());
-    mode_t nMode = 0644;
-    struct stat aStat;
-    if (stat(aFile.c_str(), &aStat) == 0)
-        nMode = aStat.st_mode & 07777;
-    std::string aTemp = aFile + ".XXXXXX";
-    int nFd = mkostemp(aTemp.data(), O_CLOEXEC);
-    if (nFd < 0)
+    if (aText.size() > 0xFFFFFFFE)
         return false;
-    bool bOk = WriteAll(nFd, aText) && fchmod(nFd, nMode) == 0 && fsync(nFd) == 0;
-    if (close(nFd) != 0)
-        bOk = false;
-    if (bOk && rename(aTemp.c_str(), aFile.c_str()) != 0)
-        bOk = false;
-    if (!bOk)
-    {
-        unlink(aTemp.c_str());
+    QelReplaceStream aStream(maFileName);
+    if (!aStream.IsOpen())
         return false;
-    }
+    aStream.Write(aText.data(), static_cast<uint32_t>(aText.size()));
+    if (!aStream.Commit())
+        return false;
     mbModified = false;
     return true;
 }

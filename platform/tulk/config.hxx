@@ -2,8 +2,10 @@
 #define TULK_CONFIG_HXX
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include <tulk/stream.hxx>
 #include <tulk/string.hxx>
 
 // A configuration file of named groups of keys.
@@ -14,16 +16,23 @@
 // Lines before the first group header belong to the group with the empty name. Keys and values
 // are stored verbatim (blanks included); the bytes '\\', '\n', '\r' are written as "\\\\", "\\n",
 // "\\r", a '=' or '[' inside a key as "\\=" or "\\[", and a ']' inside a group name as "\\]".
-// Every group is written with its header ("[]" for the empty name). Lines that are
-// neither a header nor hold a '=' are ignored when reading (and dropped on the next write).
-// Groups and keys keep the order of their first write; overwriting a key keeps its place; new
-// groups go at the end.
+// A group made new is written with its header ("[]" for the empty name). Groups and keys keep
+// the order of their first write; overwriting a key keeps its place; new keys go after the
+// last key of their group, new groups at the end.
+//
+// What the file holds beside keys is kept where it was: comment lines, blank lines, other lines
+// without '=' inside a group, and groups nobody asked about are written back byte for byte, and
+// so is every key line whose value did not change. Of a key given twice in a group the last one
+// counts; the earlier line stays as it was.
 //
 // The file is read at construction (a relative name is made absolute against the current folder
-// then) and written back by Flush and on destruction, when something changed; it is written to a
-// temporary file beside it and renamed over it, so a failed write never leaves half a file. A
-// file that exists but cannot be read is never written over (Flush answers false): its contents
-// would be lost.
+// then) and written back by Flush and on destruction, when something changed; the new file
+// replaces the old one whole (FileReplacer), so a failed write never leaves half a file. The
+// old file is never written over (Flush answers false) when it could not be read, when it is
+// no configuration, or when one of its names or values is longer than a String holds: its
+// contents would be lost. A file is taken for a configuration when every line before its
+// first group header is blank, a comment (its first non-blank character '#' or ';') or holds
+// a '='; one that is not is not read at all.
 class Config
 {
 public:
@@ -53,8 +62,14 @@ public:
     void WriteKey(const String& rKey, const String& rValue);
     void DeleteKey(const String& rKey);
 
-    // Writes the file now when something changed; false when writing failed.
+    // Writes the file now when something changed; false when writing failed or the file may not
+    // be written (GetError).
     bool Flush();
+    // Why the file as read may not be written over: ERRCODE_NONE (a missing file is none), the
+    // stream error of opening or reading it (STREAM_ERROR_NOTAFILE for a FIFO or device),
+    // STREAM_ERROR_FORMAT when it is no configuration, STREAM_ERROR_TOOBIG when a name or value
+    // in it is longer than a String holds.
+    ErrCode GetError() const { return mnError; }
 
     // The folder of the suite's configuration files: $VELK_CONFIG_DIR when set and not empty,
     // else $HOME, else "/tmp".
@@ -63,27 +78,35 @@ public:
     static String GetConfigName(const String& rPath, const String& rBaseName);
 
 private:
-    struct Key
+    // A line of the file: a key, or anything else, kept as it was read.
+    struct Line
     {
+        std::string maText;             // the line as written, without its line end
+        bool mbKey = false;
         String maName;
         String maValue;
     };
     struct Group
     {
         String maName;
-        std::vector<Key> maKeys;
+        bool mbHeader = true;           // the lines before the first header have none
+        std::string maHeader;           // the header line as written
+        std::vector<Line> maLines;
     };
 
     void Load();
+    void ParseLine(const std::string& rText, Group*& rpGroup);
     Group* FindGroup(const String& rName);
     const Group* FindGroup(const String& rName) const;
-    const Key* FindKey(const String& rKey) const;
+    const Line* FindKey(const String& rKey) const;
+    const Line* GetKeyLine(uint16_t nKey) const;
+    static bool IsListed(const Group& rGroup);
 
     String maFileName;
     String maGroup;
     std::vector<Group> maGroups;
     bool mbModified = false;
-    bool mbUnreadable = false;
+    ErrCode mnError = ERRCODE_NONE;
 };
 
 #endif

@@ -23,6 +23,12 @@ namespace
                 return STREAM_ERROR_ISDIRECTORY;
             case ENOMEM:
                 return STREAM_ERROR_OUTOFMEMORY;
+            // What a FIFO without a reader, a socket or a device without its driver answer to
+            // an open that must not wait.
+            case ENXIO:
+            case ENODEV:
+            case EWOULDBLOCK:
+                return STREAM_ERROR_NOTAFILE;
             default:
                 return STREAM_ERROR_GENERAL;
         }
@@ -57,7 +63,8 @@ bool QelFileStream::Open(const String& rFileName, StreamMode nMode)
     bool bWrite = (nMode & STREAM_WRITE) != 0;
     if (!bRead && !bWrite)
         bRead = true;
-    int nFlags = O_CLOEXEC;
+    // Without O_NONBLOCK the open of a FIFO waits for a peer: the kind is checked first.
+    int nFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (bRead && bWrite)
         nFlags |= O_RDWR;
     else if (bWrite)
@@ -86,16 +93,53 @@ bool QelFileStream::Open(const String& rFileName, StreamMode nMode)
         return false;
     }
     struct stat aStat;
-    if (fstat(nFd, &aStat) == 0 && S_ISDIR(aStat.st_mode))
+    ErrCode nKindError = ERRCODE_NONE;
+    if (fstat(nFd, &aStat) != 0)
+        nKindError = OpenError(errno);
+    else if (S_ISDIR(aStat.st_mode))
+        nKindError = STREAM_ERROR_ISDIRECTORY;
+    else if (!S_ISREG(aStat.st_mode))
+        nKindError = STREAM_ERROR_NOTAFILE;
+    else if (fcntl(nFd, F_SETFL, fcntl(nFd, F_GETFL) & ~O_NONBLOCK) != 0)
+        nKindError = STREAM_ERROR_GENERAL;
+    if (nKindError != ERRCODE_NONE)
     {
         ::close(nFd);
-        SetError(STREAM_ERROR_ISDIRECTORY);
+        SetError(nKindError);
         return false;
     }
     mnFd = nFd;
     mnFdPos = 0;
     SetReadable(bRead);
     SetWritable(bWrite);
+    return true;
+}
+
+bool QelFileStream::OpenDescriptor(int nFd, const String& rFileName, StreamMode nMode)
+{
+    Close();
+    ResetError();
+    ResetState();
+    maFileName = rFileName;
+    mnMode = nMode;
+    SetReadable(false);
+    SetWritable(false);
+    struct stat aStat;
+    if (nFd < 0 || fstat(nFd, &aStat) != 0 || !S_ISREG(aStat.st_mode))
+    {
+        SetError(STREAM_ERROR_NOTAFILE);
+        return false;
+    }
+    const int nCopy = fcntl(nFd, F_DUPFD_CLOEXEC, 0);
+    if (nCopy < 0)
+    {
+        SetError(OpenError(errno));
+        return false;
+    }
+    mnFd = nCopy;
+    mnFdPos = FD_POS_UNKNOWN;
+    SetReadable((nMode & STREAM_READ) != 0);
+    SetWritable((nMode & STREAM_WRITE) != 0);
     return true;
 }
 

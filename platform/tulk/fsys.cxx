@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -139,6 +141,60 @@ namespace
                 nDone += w;
             }
         }
+    }
+
+    // The extended attributes of nIn onto nOut; answers 0 or an errno value. The user.*
+    // attributes hold what the file is about (title, topic, keywords): a copy without them
+    // is no copy. Those of other name spaces (security labels, ACLs) are taken along where the
+    // file system and the process's rights let them, as cp does, and are not missed otherwise.
+    int CopyAttributes(int nIn, int nOut)
+    {
+        ssize_t nNames = flistxattr(nIn, nullptr, 0);
+        if (nNames < 0)
+            return errno == ENOTSUP ? 0 : errno;
+        std::vector<char> aNames(static_cast<size_t>(nNames) + 1);
+        nNames = flistxattr(nIn, aNames.data(), aNames.size());
+        if (nNames < 0)
+            return errno;
+        std::vector<char> aValue;
+        for (ssize_t i = 0; i < nNames; i += static_cast<ssize_t>(std::strlen(aNames.data() + i)) + 1)
+        {
+            const char* pName = aNames.data() + i;
+            const bool bUser = std::strncmp(pName, "user.", 5) == 0;
+            ssize_t nSize = fgetxattr(nIn, pName, nullptr, 0);
+            if (nSize >= 0)
+            {
+                aValue.resize(static_cast<size_t>(nSize) + 1);
+                nSize = fgetxattr(nIn, pName, aValue.data(), aValue.size());
+            }
+            if (nSize < 0 || fsetxattr(nOut, pName, aValue.data(), static_cast<size_t>(nSize), 0) != 0)
+            {
+                if (bUser)
+                    return errno;
+            }
+        }
+        return 0;
+    }
+
+    bool GiveOwner(int nFd, const struct stat& rSrc)
+    {
+        return fchown(nFd, rSrc.st_uid, rSrc.st_gid) == 0 || fchown(nFd, static_cast<uid_t>(-1), rSrc.st_gid) == 0;
+    }
+
+    // What cp -p keeps beside the contents: attributes, mode, owner where the process may set
+    // it, and the times; the times last, since the rest would not change them but writing would.
+    int CopyMetadata(int nIn, int nOut, const struct stat& rSrc)
+    {
+        if (int nErr = CopyAttributes(nIn, nOut))
+            return nErr;
+        // Only root may give a file away; the copy is then the copier's own.
+        GiveOwner(nOut, rSrc);
+        if (fchmod(nOut, rSrc.st_mode & 07777) != 0)
+            return errno;
+        const struct timespec aTimes[2] = {rSrc.st_atim, rSrc.st_mtim};
+        if (futimens(nOut, aTimes) != 0)
+            return errno;
+        return 0;
     }
 }
 
@@ -334,11 +390,12 @@ FSysError DirEntry::Kill(FSysAction) const
 
 FSysError DirEntry::CopyTo(const DirEntry& rDest, FSysAction nActions) const
 {
-    int nIn = open(maPath.GetStr(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, or a FIFO would wait for a writer before it could be refused.
+    int nIn = open(maPath.GetStr(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (nIn < 0)
-        return ErrnoToFSys(errno);
+        return errno == ENXIO ? FSYS_ERR_NOTAFILE : ErrnoToFSys(errno);
     struct stat aSrc;
-    if (fstat(nIn, &aSrc) != 0 || !S_ISREG(aSrc.st_mode))
+    if (fstat(nIn, &aSrc) != 0 || !S_ISREG(aSrc.st_mode) || fcntl(nIn, F_SETFL, O_RDONLY) != 0)
     {
         close(nIn);
         return FSYS_ERR_NOTAFILE;
@@ -381,8 +438,10 @@ FSysError DirEntry::CopyTo(const DirEntry& rDest, FSysAction nActions) const
         return ErrnoToFSys(nErr);
     }
     int nErr = CopyData(nIn, nOut);
-    if (!nErr && bReplace)
-        fchmod(nOut, aSrc.st_mode & 07777);
+    if (!nErr)
+        nErr = CopyMetadata(nIn, nOut, aSrc);
+    if (!nErr && fsync(nOut) != 0)
+        nErr = errno;
     if (close(nOut) != 0 && !nErr)
         nErr = errno;
     close(nIn);
@@ -427,9 +486,12 @@ FSysError DirEntry::MoveTo(const DirEntry& rDest, FSysAction nActions) const
     if (errno != EXDEV)
         return ErrnoToFSys(errno);
 
-    // Another file system: copy, then delete the source; never leave two copies behind.
+    // Another file system: copy, then delete the source; never leave two copies behind. A
+    // source that cannot be deleted is found out before the copy can replace anything.
     if (!S_ISREG(aSrc.st_mode))
         return FSYS_ERR_NOTAFILE;
+    if (access(GetPath().maPath.GetStr(), W_OK | X_OK) != 0)
+        return ErrnoToFSys(errno);
     FSysError nErr = CopyTo(rDest, FSYS_ACTION_COPYFILE | (nActions & FSYS_ACTION_REPLACE));
     if (nErr != FSYS_ERR_OK)
         return nErr;

@@ -23,7 +23,7 @@ constexpr ErrCode STREAM_ERROR_OUTOFMEMORY = 0x0007;
 constexpr ErrCode STREAM_ERROR_NOTOPEN = 0x0008;
 constexpr ErrCode STREAM_ERROR_FORMAT = 0x0009;        // the data read makes no sense
 constexpr ErrCode STREAM_ERROR_ISDIRECTORY = 0x000A;
-constexpr ErrCode STREAM_ERROR_TOOBIG = 0x000B;        // beyond the 32-bit positions
+constexpr ErrCode STREAM_ERROR_TOOBIG = 0x000B;        // beyond the 32-bit positions, or a text beyond a String
 constexpr ErrCode STREAM_ERROR_NOTAFILE = 0x000C;      // a FIFO, device or socket, not a regular file
 
 inline bool IsStreamError(ErrCode n)
@@ -159,7 +159,9 @@ private:
 
 // A file. Closing writes out what is pending; opening and closing without writing leaves the
 // file (and its modification time) as it was. A failing open sets the error and leaves a
-// stream of size 0 on which reads fail.
+// stream of size 0 on which reads fail. Only regular files open: a FIFO, a device or a socket
+// is refused with STREAM_ERROR_NOTAFILE at once, for reading and for writing, without waiting
+// for a peer.
 class QelFileStream : public QelStream
 {
 public:
@@ -180,6 +182,8 @@ protected:
     uint32_t PutData(const void* pData, uint32_t nSize) override;
     uint32_t SeekPos(uint32_t nPos) override;
     void FlushData() override;
+    // Works on a copy of an open descriptor of a regular file; the caller keeps its own.
+    bool OpenDescriptor(int nFd, const String& rFileName, StreamMode nMode);
 
 private:
     int mnFd = -1;

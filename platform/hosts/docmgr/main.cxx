@@ -44,6 +44,26 @@ int Fail(const std::string& rReason)
     return 1;
 }
 
+// Why a configuration file is refused; every such file is left as it is.
+std::string ConfigProblem(const std::string& rName, ErrCode nError)
+{
+    switch (nError)
+    {
+    case STREAM_ERROR_FORMAT:
+        return "cannot use " + rName + ": not a configuration file";
+    case STREAM_ERROR_TOOBIG:
+        return "cannot use " + rName + ": it holds a name or value longer than 65534 characters";
+    case STREAM_ERROR_NOTAFILE:
+        return "cannot read " + rName + ": not a regular file";
+    case STREAM_ERROR_ISDIRECTORY:
+        return "cannot read " + rName + ": a folder";
+    case STREAM_ERROR_ACCESSDENIED:
+        return "cannot read " + rName + ": permission denied";
+    default:
+        return "cannot read " + rName;
+    }
+}
+
 const char* const USAGE = "usage: docmgr --list [--config FILE] [--info-file NAME] FOLDER... | "
                           "docmgr [--open] [--config FILE] [--info-file NAME] [--command N] [--export] FOLDER...";
 
@@ -210,6 +230,12 @@ int main(int argc, char** argv)
     if (aOptions.aFolders.empty())
         return Fail(std::string("no folder given; ") + USAGE);
 
+    // Refused before the manager reads it, which would take it for an empty one and write it.
+    const std::string aConfigName = aOptions.aConfig.empty() ? std::string("dmgdump.cfg") : aOptions.aConfig;
+    auto pReadConfig = std::make_unique<Config>(String(aConfigName.c_str()));
+    if (pReadConfig->GetError() != ERRCODE_NONE)
+        return Fail(ConfigProblem(aConfigName, pReadConfig->GetError()));
+
     HeadlessBackend aHeadless;
     if (aOptions.bList)
         SetDisplayBackend(&aHeadless);
@@ -237,7 +263,7 @@ int main(int argc, char** argv)
     std::unique_ptr<DocManager> pMgr;
     if (!aOptions.aConfig.empty())
     {
-        pConfig = std::make_unique<Config>(String(aOptions.aConfig.c_str()));
+        pConfig = std::move(pReadConfig);
         pMgr = std::make_unique<DocMgrHost>(pConfig.get(), aPaths, aOptions.bOpen);
     }
     else

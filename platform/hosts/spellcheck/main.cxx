@@ -97,6 +97,18 @@ uint16_t FindDic(LinguBase& rBase, const char* pName)
     return 0xFFFF;
 }
 
+// Once for each dictionary read so far that held more words than the engine takes.
+void WarnOverfull(SpellCheck& rSpell)
+{
+    for (uint16_t n = 0; n < rSpell.GetDicList().Count(); ++n)
+    {
+        DicListElem* pElem = rSpell.GetDicList().GetElem(n);
+        if (pElem->pDic && pElem->pDic->IsOverfull())
+            std::fprintf(stderr, "spellcheck: %s holds more words than the engine takes; the rest are not used\n",
+                         pElem->aName.GetStr());
+    }
+}
+
 int AddToUserDic(SpellCheck& rSpell, const Options& rOpt)
 {
     uint16_t nPos = FindDic(rSpell, USER_DIC);
@@ -109,7 +121,9 @@ int AddToUserDic(SpellCheck& rSpell, const Options& rOpt)
         return Fail("cannot add \"" + rOpt.aAdd + "\": "
                     + (aOffending.empty() ? std::string("it is not UTF-8")
                                           : "the dictionaries cannot take \"" + aOffending + "\""));
-    if (!rSpell.AddWord(nPos, aWord.c_str()))
+    const bool bAdded = rSpell.AddWord(nPos, aWord.c_str());
+    WarnOverfull(rSpell);
+    if (!bAdded)
         return Fail("cannot add \"" + rOpt.aAdd + "\" (engine error " +
                     std::to_string(rSpell.GetEngineError()) + ")");
     DicListElem* pElem = rSpell.GetDicList().GetElem(nPos);
@@ -129,6 +143,7 @@ int ListDics(SpellCheck& rSpell)
             std::printf("%s\t%s\n", pName, Latin1ToUtf8(aWord.GetStr()).c_str());
         rSpell.CloseRead(n);
     }
+    WarnOverfull(rSpell);
     return 0;
 }
 
@@ -257,5 +272,6 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
+    WarnOverfull(aSpell);
     return nStatus;
 }

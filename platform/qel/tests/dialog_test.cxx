@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -360,4 +362,22 @@ TEST_F(Toolkit, ApplicationResourceManagerUsesItsLanguage)
     std::unique_ptr<ResMgr> pFallback(aApp.CreateResManager(String("qeltest")));
     ASSERT_NE(pFallback, nullptr);
     EXPECT_EQ(String(ResId(100, pFallback.get())), String("Plain text"));
+}
+
+// A FIFO where a resource file or a picture is expected is refused at once: reading it would
+// wait for a writer for ever.
+TEST(Resources, FifosAreNoFiles)
+{
+    char aTemplate[] = "/tmp/qelfifo.XXXXXX";
+    ASSERT_NE(mkdtemp(aTemplate), nullptr);
+    const std::string aDir = aTemplate;
+    ASSERT_EQ(mkfifo((aDir + "/pipe.res").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((aDir + "/pipe.xpm").c_str(), 0600), 0);
+    EXPECT_EQ(ResMgr::CreateResMgrFromFile(aDir + "/pipe.res"), nullptr);
+    std::unique_ptr<ResMgr> pMgr(ResMgr::CreateResMgrFromText("bitmap 300 \"pipe.xpm\"\n", aDir));
+    ASSERT_NE(pMgr, nullptr);
+    EXPECT_TRUE(!Bitmap(ResId(300, pMgr.get())));
+    unlink((aDir + "/pipe.res").c_str());
+    unlink((aDir + "/pipe.xpm").c_str());
+    rmdir(aDir.c_str());
 }

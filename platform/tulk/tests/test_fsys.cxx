@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -313,4 +314,101 @@ TEST(DirEntry, MakeDirAndKill)
     EXPECT_EQ(DirEntry(aDir.Sub("a")).Kill(), FSYS_ERR_NOTEMPTY);
     EXPECT_EQ(aDeep.Kill(), FSYS_ERR_OK);
     EXPECT_FALSE(aDeep.Exists());
+}
+
+namespace
+{
+    std::string Attribute(const String& rPath, const char* pName)
+    {
+        char aBuf[256];
+        const ssize_t n = getxattr(rPath.GetStr(), pName, aBuf, sizeof aBuf);
+        return n < 0 ? std::string("<none>") : std::string(aBuf, static_cast<size_t>(n));
+    }
+
+    // A file as docmgr finds one: its title and keywords in user.* attributes, a mode of its
+    // own and an old modification time.
+    void MakeDocument(const String& rPath, mode_t nMode)
+    {
+        WriteFile(rPath, "contents");
+        ASSERT_EQ(setxattr(rPath.GetStr(), "user.title", "Report", 6, 0), 0);
+        ASSERT_EQ(setxattr(rPath.GetStr(), "user.keywords", "q1;sales", 8, 0), 0);
+        ASSERT_EQ(chmod(rPath.GetStr(), nMode), 0);
+        const struct timespec aTimes[2] = {{1000000000, 5}, {1234567890, 123456789}};
+        ASSERT_EQ(utimensat(AT_FDCWD, rPath.GetStr(), aTimes, 0), 0);
+    }
+
+    void ExpectSameDocument(const String& rPath, mode_t nMode)
+    {
+        EXPECT_EQ(ReadFile(rPath), "contents");
+        EXPECT_EQ(Attribute(rPath, "user.title"), "Report");
+        EXPECT_EQ(Attribute(rPath, "user.keywords"), "q1;sales");
+        struct stat aStat;
+        ASSERT_EQ(stat(rPath.GetStr(), &aStat), 0);
+        EXPECT_EQ(aStat.st_mode & 07777, nMode);
+        EXPECT_EQ(aStat.st_mtim.tv_sec, 1234567890);
+        EXPECT_EQ(aStat.st_mtim.tv_nsec, 123456789);
+    }
+
+    bool OtherFileSystem(const TempDir& rDir)
+    {
+        struct stat a, b;
+        return stat("/dev/shm", &b) == 0 && stat(rDir.Path().c_str(), &a) == 0 && a.st_dev != b.st_dev;
+    }
+}
+
+TEST(DirEntry, CopyAndMoveKeepAttributesModeAndTime)
+{
+    TempDir aDir;
+    DirEntry aSrc(aDir.Sub("doc.txt"));
+    MakeDocument(aSrc.GetFull(), 0640);
+    DirEntry aCopy(aDir.Sub("copy.txt"));
+    ASSERT_EQ(aSrc.CopyTo(aCopy), FSYS_ERR_OK);
+    ExpectSameDocument(aCopy.GetFull(), 0640);
+    WriteFile(aCopy.GetFull(), "older");
+    ASSERT_EQ(aSrc.CopyTo(aCopy, FSYS_ACTION_COPYFILE | FSYS_ACTION_REPLACE), FSYS_ERR_OK);
+    ExpectSameDocument(aCopy.GetFull(), 0640);
+
+    if (!OtherFileSystem(aDir))
+        GTEST_SKIP() << "no second file system at hand";
+    const std::string aFar = "/dev/shm/tulkmove." + std::to_string(getpid());
+    DirEntry aDst{String(aFar.c_str())};
+    ASSERT_EQ(aSrc.MoveTo(aDst), FSYS_ERR_OK);
+    EXPECT_FALSE(aSrc.Exists());
+    ExpectSameDocument(aDst.GetFull(), 0640);
+    ASSERT_EQ(aDst.MoveTo(aSrc), FSYS_ERR_OK);      // and back
+    EXPECT_FALSE(aDst.Exists());
+    ExpectSameDocument(aSrc.GetFull(), 0640);
+}
+
+// An attribute the destination cannot hold: the source stays, and no copy is left behind.
+TEST(DirEntry, MoveThatCannotTakeEverythingAlongKeepsTheSource)
+{
+    TempDir aDir;
+    if (!OtherFileSystem(aDir))
+        GTEST_SKIP() << "no second file system at hand";
+    const std::string aFar = "/dev/shm/tulkbig." + std::to_string(getpid());
+    DirEntry aSrc{String(aFar.c_str())};
+    WriteFile(aSrc.GetFull(), "contents");
+    const std::string aComment(20000, 'c');         // more than one ext4 block holds
+    ASSERT_EQ(setxattr(aFar.c_str(), "user.comment", aComment.data(), aComment.size(), 0), 0);
+    DirEntry aDst(aDir.Sub("moved.txt"));
+    if (setxattr(aDir.Path().c_str(), "user.comment", aComment.data(), aComment.size(), 0) == 0)
+    {
+        aSrc.Kill();
+        GTEST_SKIP() << "this file system holds attributes of any size";
+    }
+    EXPECT_NE(aSrc.MoveTo(aDst), FSYS_ERR_OK);
+    EXPECT_TRUE(aSrc.Exists());
+    EXPECT_FALSE(aDst.Exists());
+    EXPECT_NE(aSrc.CopyTo(aDst), FSYS_ERR_OK);
+    EXPECT_FALSE(aDst.Exists());
+    aSrc.Kill();
+}
+
+TEST(DirEntry, CopyOfAFifoIsRefusedAtOnce)
+{
+    TempDir aDir;
+    ASSERT_EQ(mkfifo(aDir.Sub("fifo").GetStr(), 0600), 0);
+    EXPECT_EQ(DirEntry(aDir.Sub("fifo")).CopyTo(DirEntry(aDir.Sub("copy"))), FSYS_ERR_NOTAFILE);
+    EXPECT_FALSE(DirEntry(aDir.Sub("copy")).Exists());
 }

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -384,4 +386,32 @@ TEST(FileStream, RandomOperationsMatchAByteArray)
         s.Close();
         ASSERT_EQ(ReadFile(aName), aModel) << "round " << nRound;
     }
+}
+
+TEST(FileStream, FifosDevicesAndSocketsAreRefusedAtOnce)
+{
+    TempDir aDir;
+    String aFifo = aDir.Sub("fifo");
+    ASSERT_EQ(mkfifo(aFifo.GetStr(), 0600), 0);
+    String aSocket = aDir.Sub("socket");
+    const int nSocket = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(nSocket, 0);
+    struct sockaddr_un aAddr = {};
+    aAddr.sun_family = AF_UNIX;
+    ASSERT_LT(std::strlen(aSocket.GetStr()), sizeof(aAddr.sun_path));
+    std::strcpy(aAddr.sun_path, aSocket.GetStr());
+    ASSERT_EQ(bind(nSocket, reinterpret_cast<const struct sockaddr*>(&aAddr), sizeof(aAddr)), 0);
+    close(nSocket);
+    // Without a peer, opening the FIFO in any of these modes blocks for ever.
+    const StreamMode aModes[] = {STREAM_READ, 5, 0x105, STREAM_WRITE, STREAM_READWRITE, 0x80A};
+    for (const String& rName : {aFifo, aSocket, String("/dev/null")})
+        for (StreamMode nMode : aModes)
+        {
+            QelFileStream s(rName, nMode);
+            EXPECT_FALSE(s.IsOpen()) << rName.GetStr() << " " << nMode;
+            EXPECT_EQ(s.GetError(), STREAM_ERROR_NOTAFILE) << rName.GetStr() << " " << nMode;
+        }
+    struct stat aStat;
+    ASSERT_EQ(stat(aFifo.GetStr(), &aStat), 0);
+    EXPECT_TRUE(S_ISFIFO(aStat.st_mode));
 }

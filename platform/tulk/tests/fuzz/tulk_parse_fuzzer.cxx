@@ -1,5 +1,6 @@
 // Configuration files and URLs come from outside: neither may crash or loop on any input, and
-// a configuration written back reads as the one that was written.
+// a configuration written back reads as the one that was written; one that may not be written
+// (no configuration, a value too long) is never written.
 //
 // The configuration reads only files: its file lies in a memory folder, so that writing it
 // back (a flush to disk and a rename) costs a run little.
@@ -40,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     static const std::string aFile = FuzzDir() + "/fuzz.cfg";
     FuzzWriteFile(aFile, pData, nSize);
     std::string aWritten;
+    bool bWritable = true;
     {
         Config aConfig{String(aFile.c_str())};
+        bWritable = aConfig.GetError() == ERRCODE_NONE;
         for (uint16_t g = 0; g < aConfig.GetGroupCount(); ++g)
         {
             aConfig.SetGroup(aConfig.GetGroupName(g));
@@ -51,9 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         aConfig.SetGroup(String());
         aConfig.WriteKey("fuzz", "x");
         aWritten = Contents(aConfig);
-        if (!aConfig.Flush())
+        if (aConfig.Flush() != bWritable)
             std::abort();
     }
+    if (bWritable)
     {
         Config aConfig{String(aFile.c_str())};
         if (Contents(aConfig) != aWritten)
