@@ -23,7 +23,7 @@
 //   on top (a transient-for hint); it may be ignored. The answer is a non-zero id, unique for
 //   the life of the process; 0 means the frame could not be made. DestroyFrame on an unknown or
 //   already destroyed id does nothing. Ids the toolkit never created are never passed.
-// - Texts (titles) are Latin-1, as all toolkit text; convert as the display needs.
+// - Texts (titles) are UTF-8, as all toolkit text (bytes that are no UTF-8 show as U+FFFD).
 // - SetFrameSize changes the output area; it does not report a Resize back (the toolkit
 //   already knows). Sizes are at least 1 by 1.
 // - Present copies pixels from the toolkit's raster to the frame: pRaster holds
@@ -41,8 +41,8 @@
 //   backend never waits longer than the timeout anyway).
 // - What to report (DisplayEvent below): button presses and releases (left, middle, right;
 //   other buttons and wheels are not reported), pointer motion inside a frame, key presses
-//   translated to the KEY_ codes of qel/event.hxx and the Latin-1 character they type (0 when
-//   none; Return, Escape, Tab, Backspace report both their code and '\r', 0x1B, '\t', 0x08;
+//   translated to the KEY_ codes of qel/event.hxx and the character they type as a Unicode
+//   code point (0 when none; Return, Escape, Tab, Backspace report both their code and '\r', 0x1B, '\t', 0x08;
 //   keys with no KEY_ code and no character are not reported), exposure of an area (the
 //   toolkit answers with a Present of it), a change of the output area's size made by the
 //   user or the window manager (Resize; the toolkit enlarges its raster, repaints and
@@ -115,7 +115,7 @@ struct DisplayEvent
     uint16_t nClicks = 1;       // down: 2 for the second press of a double click, else 1
     uint16_t nModifier = 0;     // mouse and key events: KEY_SHIFT, KEY_MOD1 (Control), KEY_MOD2 (Alt)
     uint16_t nKeyCode = 0;      // key: a KEY_ code without modifiers, or 0 when the key has none
-    char cChar = 0;             // key: the Latin-1 character typed, or 0
+    uint32_t nChar = 0;         // key: the character typed (a Unicode code point), or 0
     Rectangle aArea;            // expose: the area to present again
     Size aSize;                 // resize: the new output size
     std::shared_ptr<DataOffer> pOffer;  // drag events: what is dragged (null on DragLeave)
@@ -157,6 +157,10 @@ public:
     // answers what it holds now, null when it is empty.
     virtual void SetClipboard(std::shared_ptr<DataOffer> pOffer) { pLocalClipboard = std::move(pOffer); }
     virtual std::shared_ptr<DataOffer> GetClipboard() { return pLocalClipboard; }
+    // The primary selection: what the user selected last, in this or another program, which
+    // the middle button pastes. The same rules as the clipboard's.
+    virtual void SetPrimarySelection(std::shared_ptr<DataOffer> pOffer) { pLocalPrimary = std::move(pOffer); }
+    virtual std::shared_ptr<DataOffer> GetPrimarySelection() { return pLocalPrimary; }
 
     // The toolkit's loop installs itself here before the first WaitForEvents.
     void SetEventSink(DisplayEventSink* pNewSink) { pSink = pNewSink; }
@@ -171,6 +175,7 @@ protected:
 private:
     DisplayEventSink* pSink = nullptr;
     std::shared_ptr<DataOffer> pLocalClipboard;
+    std::shared_ptr<DataOffer> pLocalPrimary;
 };
 
 // The backend in use, chosen on first call as described at the top; never null.

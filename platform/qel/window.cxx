@@ -670,7 +670,7 @@ void WindowSystem::HandleEvent(const DisplayEvent& e)
         DispatchMouse(pTopWin, e.eKind, MouseEvent(e.aPos, e.nClicks, e.nButtons, e.nModifier));
         break;
     case DisplayEventKind::KeyInput:
-        DispatchKey(pTopWin, KeyEvent(e.cChar, KeyCode(e.nKeyCode, e.nModifier)));
+        DispatchKey(pTopWin, KeyEvent(e.nChar, KeyCode(e.nKeyCode, e.nModifier)));
         break;
     case DisplayEventKind::Expose: pTopWin->pTop->aPresent.Union(e.aArea); break;
     case DisplayEventKind::Resize:

@@ -26,7 +26,8 @@ constexpr CharSet CHARSET_ISO8859_1 = 9;
 uint32_t GetSystemCharSet();
 
 // 8-bit text. Bytes are kept as given (a NUL inside the text is an ordinary byte); GetStr adds
-// a terminating NUL after the last byte.
+// a terminating NUL after the last byte. Lengths and positions count bytes; what the user reads
+// is UTF-8 (see the UTF-8 helpers below).
 class String
 {
 public:
@@ -124,6 +125,25 @@ inline bool operator<(const String& rA, const String& rB) { return rA.Compare(rB
 inline bool operator>(const String& rA, const String& rB) { return rA.Compare(rB) == COMPARE_GREATER; }
 inline bool operator<=(const String& rA, const String& rB) { return rA.Compare(rB) != COMPARE_GREATER; }
 inline bool operator>=(const String& rA, const String& rB) { return rA.Compare(rB) != COMPARE_LESS; }
+
+// Text shown to the user, typed by the user, and file names are UTF-8. A byte that does not
+// begin a valid sequence (a stray continuation byte, a sequence cut short, an overlong form, a
+// surrogate, a value beyond U+10FFFF) counts as a character of its own that reads as
+// UTF8_REPLACEMENT, so that any bytes, such as a file name made on another system, can be
+// shown, measured and edited by characters without losing or changing one of them.
+constexpr uint32_t UTF8_REPLACEMENT = 0xFFFD;
+
+// The character that starts at byte nPos of the nLen bytes at pText: its code point, with
+// rBytes set to its length (1 to 4). At or beyond the end: 0, rBytes 0.
+uint32_t Utf8CharAt(const char* pText, size_t nLen, size_t nPos, size_t& rBytes);
+// Appends the UTF-8 form of a code point; surrogates and values beyond U+10FFFF append nothing.
+void Utf8Append(std::string& rText, uint32_t nChar);
+// The position after the character at nPos (Len() at or beyond the end).
+uint16_t Utf8NextPos(const String& rText, uint16_t nPos);
+// The position of the character that ends at nPos (0 at the start).
+uint16_t Utf8PrevPos(const String& rText, uint16_t nPos);
+// Whether every byte belongs to a valid sequence.
+bool Utf8IsValid(const String& rText);
 
 // The value of a hexadecimal digit, either case; -1 for any other character.
 inline int HexDigitValue(unsigned char c)

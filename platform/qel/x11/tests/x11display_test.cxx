@@ -37,9 +37,10 @@ struct RecordingSink : X11FrameSink
                        (bDown ? " x" + std::to_string(nClicks) : std::string()));
     }
     void FrameMouseMove(int32_t, int32_t, uint16_t, uint16_t) override {}
-    void FrameKey(uint32_t nKeySym, char cChar, uint16_t nMods) override
+    void FrameKey(uint32_t nKeySym, uint32_t nChar, uint16_t nMods) override
     {
-        aLog.push_back("key " + std::to_string(nKeySym) + " '" + std::string(cChar ? 1 : 0, cChar) +
+        std::string aChar = nChar < 0x80 ? std::string(nChar ? 1 : 0, char(nChar)) : "U+" + std::to_string(nChar);
+        aLog.push_back("key " + std::to_string(nKeySym) + " '" + aChar +
                        "' m" + std::to_string(nMods));
     }
     void FrameCloseRequest() override { aLog.push_back("close"); }
