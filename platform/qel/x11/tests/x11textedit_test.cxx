@@ -64,7 +64,8 @@ protected:
 };
 }
 
-// What the user types is UTF-8 in the field and in the name of the file made from it.
+// What the user types is UTF-8 in the field and in the name of the file made from it; a dead
+// key composes with the next through the input method.
 TEST_F(X11TextEditTest, TypedCharactersNameAFileInUtf8)
 {
     FieldsDialog aDlg;
@@ -80,8 +81,14 @@ TEST_F(X11TextEditTest, TypedCharactersNameAFileInUtf8)
                            { "click", "1", "type", "--delay", "40", "caf\xC3\xA9 \xE2\x82\xAC" }));
             nStage = 1;
             return false;
+        case 1:
+            if (!aTool.Ended())
+                return false;
+            aTool.Start({ "xdotool", "key", "--delay", "40", "space", "dead_acute", "e" });
+            nStage = 2;
+            return false;
         default:
-            if (!aTool.Ended() || Bytes(aDlg.aFirst.GetText()) != "caf\xC3\xA9 \xE2\x82\xAC")
+            if (!aTool.Ended() || Bytes(aDlg.aFirst.GetText()) != "caf\xC3\xA9 \xE2\x82\xAC \xC3\xA9")
                 return false;
             aDlg.EndDialog(1);
             return true;
@@ -89,7 +96,7 @@ TEST_F(X11TextEditTest, TypedCharactersNameAFileInUtf8)
     });
     EXPECT_EQ(aDlg.Execute(), 1);
     EXPECT_FALSE(aSteps.bTimedOut);
-    ASSERT_EQ(Bytes(aDlg.aFirst.GetText()), "caf\xC3\xA9 \xE2\x82\xAC");
+    ASSERT_EQ(Bytes(aDlg.aFirst.GetText()), "caf\xC3\xA9 \xE2\x82\xAC \xC3\xA9");
     EXPECT_EQ(aDlg.aFirst.GetCursorPos(), aDlg.aFirst.GetText().Len());
 
     std::string aPath = aDir.GetPath() + "/" + Bytes(aDlg.aFirst.GetText());
@@ -103,7 +110,7 @@ TEST_F(X11TextEditTest, TypedCharactersNameAFileInUtf8)
         if (p->d_name[0] != '.')
             aNames.emplace_back(p->d_name);
     closedir(pDir);
-    EXPECT_EQ(aNames, std::vector<std::string>{ "caf\xC3\xA9 \xE2\x82\xAC" });
+    EXPECT_EQ(aNames, std::vector<std::string>{ "caf\xC3\xA9 \xE2\x82\xAC \xC3\xA9" });
 }
 
 // Selecting sets the primary selection and the middle button pastes it; Control+C and
