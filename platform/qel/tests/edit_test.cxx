@@ -7,6 +7,15 @@
 #include <qel/field.hxx>
 #include <qel/headless.hxx>
 #include <qel/loop.hxx>
+#include <tulk/fsys.hxx>
+#include <tulk/stream.hxx>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -340,4 +349,60 @@ TEST_F(EditTest, DateFieldTakesTheSameSelectionRules)
     EXPECT_EQ(aDate.GetSelected(), aDate.GetText());
     aDate.Type(String("12/24/2026"));
     EXPECT_EQ(aDate.GetDate(), Date(20261224));
+}
+
+// A name as the user edits it in a field reaches the file system byte for byte, whether it is
+// UTF-8 or not: listed, opened, copied and renamed with the bytes it has.
+TEST_F(EditTest, NamesThatAreAndAreNotUtf8KeepTheirBytes)
+{
+    char aTemplate[] = "/tmp/qel-names-XXXXXX";
+    ASSERT_NE(mkdtemp(aTemplate), nullptr);
+    const std::string aFolder = aTemplate;
+    const std::string aNames[] = {"Umlaut_\xC3\xA4_\xC3\xB6.txt", "bad_\xFF\xFE.txt", "cut_\xE2\x82.txt"};
+    for (const std::string& rName : aNames)
+    {
+        SCOPED_TRACE(rName);
+        const std::string aPath = aFolder + "/" + rName;
+        int nFd = open(aPath.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
+        ASSERT_GE(nFd, 0);
+        ASSERT_EQ(write(nFd, "data", 4), 4);
+        close(nFd);
+
+        Dir aDir(DirEntry(String(aFolder.c_str())), FSYS_KIND_FILE);
+        ASSERT_EQ(aDir.Count(), 1);
+        String aListed = aDir[0].GetName();
+        EXPECT_EQ(std::string(aListed.GetStr(), aListed.Len()), rName);
+
+        // The user puts the cursor before ".txt" and types "-1".
+        aEdit->SetText(aListed);
+        for (int i = 0; i < 4; ++i)
+            Key(KEY_LEFT);
+        aEdit->Type(String("-1"));
+        const std::string aNewName = rName.substr(0, rName.size() - 4) + "-1.txt";
+        ASSERT_EQ(Text(), aNewName);
+
+        DirEntry aOld(String(aPath.c_str()));
+        const String aFolderSlash((aFolder + "/").c_str());
+        DirEntry aNew(aFolderSlash + aEdit->GetText());
+        ASSERT_EQ(aOld.MoveTo(aNew), FSYS_ERR_OK);
+        DirEntry aCopy(aFolderSlash + String("copy of ") + aEdit->GetText());
+        ASSERT_EQ(aNew.CopyTo(aCopy), FSYS_ERR_OK);
+        std::vector<std::string> aOnDisk;
+        for (const auto& r : std::filesystem::directory_iterator(aFolder))
+            aOnDisk.push_back(r.path().filename().string());
+        std::sort(aOnDisk.begin(), aOnDisk.end());
+        std::vector<std::string> aExpected = {aNewName, "copy of " + aNewName};
+        std::sort(aExpected.begin(), aExpected.end());
+        EXPECT_EQ(aOnDisk, aExpected);
+
+        QelFileStream aStream(aCopy.GetFull(), STREAM_READ);
+        ASSERT_TRUE(aStream.IsOpen());
+        char aData[8] = {};
+        EXPECT_EQ(aStream.Read(aData, sizeof(aData)), 4u);
+        EXPECT_EQ(std::string(aData), "data");
+        aStream.Close();
+        ASSERT_EQ(aNew.Kill(), FSYS_ERR_OK);
+        ASSERT_EQ(aCopy.Kill(), FSYS_ERR_OK);
+    }
+    std::filesystem::remove_all(aFolder);
 }
