@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tulk/utf8.hxx>
 
 class ResId;
 
@@ -126,18 +127,7 @@ inline bool operator>(const String& rA, const String& rB) { return rA.Compare(rB
 inline bool operator<=(const String& rA, const String& rB) { return rA.Compare(rB) != COMPARE_GREATER; }
 inline bool operator>=(const String& rA, const String& rB) { return rA.Compare(rB) != COMPARE_LESS; }
 
-// Text shown to the user, typed by the user, and file names are UTF-8. A byte that does not
-// begin a valid sequence (a stray continuation byte, a sequence cut short, an overlong form, a
-// surrogate, a value beyond U+10FFFF) counts as a character of its own that reads as
-// UTF8_REPLACEMENT, so that any bytes, such as a file name made on another system, can be
-// shown, measured and edited by characters without losing or changing one of them.
-constexpr uint32_t UTF8_REPLACEMENT = 0xFFFD;
-
-// The character that starts at byte nPos of the nLen bytes at pText: its code point, with
-// rBytes set to its length (1 to 4). At or beyond the end: 0, rBytes 0.
-uint32_t Utf8CharAt(const char* pText, size_t nLen, size_t nPos, size_t& rBytes);
-// Appends the UTF-8 form of a code point; surrogates and values beyond U+10FFFF append nothing.
-void Utf8Append(std::string& rText, uint32_t nChar);
+// UTF-8 by characters (tulk/utf8.hxx has the rules and the byte-level reading and writing).
 // The position after the character at nPos (Len() at or beyond the end).
 uint16_t Utf8NextPos(const String& rText, uint16_t nPos);
 // The position of the character that ends at nPos (0 at the start).

@@ -2,6 +2,8 @@
 #include "x11drop.hxx"
 #include "x11selection.hxx"
 
+#include <tulk/utf8.hxx>
+
 #include <Xm/Xm.h>
 #include <Xm/DrawingA.h>
 #include <Xm/Protocols.h>
@@ -138,59 +140,13 @@ uint32_t CharOfKeySym(KeySym nSym)
     return 0;
 }
 
-// The single character of a UTF-8 text an input method gave, 0 when it is not exactly one.
-uint32_t SingleChar(const char* pText, int nLen)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(pText);
-    if (nLen == 1)
-        return p[0];
-    uint32_t nChar = 0;
-    int nFollow = 0;
-    if (nLen == 2 && (p[0] & 0xE0) == 0xC0)
-    {
-        nChar = p[0] & 0x1F;
-        nFollow = 1;
-    }
-    else if (nLen == 3 && (p[0] & 0xF0) == 0xE0)
-    {
-        nChar = p[0] & 0x0F;
-        nFollow = 2;
-    }
-    else if (nLen == 4 && (p[0] & 0xF8) == 0xF0)
-    {
-        nChar = p[0] & 0x07;
-        nFollow = 3;
-    }
-    else
-        return 0;
-    for (int i = 1; i <= nFollow; ++i)
-    {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        nChar = (nChar << 6) | (p[i] & 0x3F);
-    }
-    return nChar;
-}
-
-// The characters of a UTF-8 text, one by one; a byte of no valid sequence reads as U+FFFD.
-std::vector<uint32_t> CharsOf(const char* pText, int nLen)
+// The characters of a UTF-8 text, one by one.
+std::vector<uint32_t> CharsOf(const char* pText, size_t nLen)
 {
     std::vector<uint32_t> aChars;
-    for (int i = 0; i < nLen;)
-    {
-        int nBytes = 1;
-        unsigned char c = static_cast<unsigned char>(pText[i]);
-        if (c >= 0xC0)
-            nBytes = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-        uint32_t nChar = i + nBytes <= nLen ? SingleChar(pText + i, nBytes) : 0;
-        if (!nChar)
-        {
-            nChar = c < 0x80 ? c : 0xFFFD;
-            nBytes = 1;
-        }
-        aChars.push_back(nChar);
-        i += nBytes;
-    }
+    size_t nBytes = 0;
+    for (size_t i = 0; i < nLen; i += nBytes)
+        aChars.push_back(Utf8CharAt(pText, nLen, i, nBytes));
     return aChars;
 }
 
@@ -199,7 +155,7 @@ std::vector<uint32_t> CharsOf(const char* pText, int nLen)
 std::string Latin1Of(const char* pText)
 {
     std::string a;
-    for (uint32_t c : CharsOf(pText, static_cast<int>(strlen(pText))))
+    for (uint32_t c : CharsOf(pText, strlen(pText)))
         a += c <= 0xFF ? static_cast<char>(c) : '?';
     return a;
 }
@@ -208,29 +164,8 @@ std::string Latin1Of(const char* pText)
 std::string ValidUtf8Of(const char* pText)
 {
     std::string a;
-    for (uint32_t c : CharsOf(pText, static_cast<int>(strlen(pText))))
-    {
-        if (c < 0x80)
-            a += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            a += static_cast<char>(0xC0 | (c >> 6));
-            a += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            a += static_cast<char>(0xE0 | (c >> 12));
-            a += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            a += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            a += static_cast<char>(0xF0 | (c >> 18));
-            a += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            a += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            a += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (uint32_t c : CharsOf(pText, strlen(pText)))
+        Utf8Append(a, c);
     return a;
 }
 
@@ -240,10 +175,9 @@ XIM OpenInputMethod(Display* pDisplay)
 {
     const char* pOld = setlocale(LC_CTYPE, nullptr);
     std::string aOld = pOld ? pOld : "C";
-    bool bUtf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    if (!bUtf8)
-        bUtf8 = (setlocale(LC_CTYPE, "") && strcmp(nl_langinfo(CODESET), "UTF-8") == 0) ||
-                (setlocale(LC_CTYPE, "C.UTF-8") && strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+    auto aIsUtf8 = [] { return strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
+    if (!aIsUtf8() && !(setlocale(LC_CTYPE, "") && aIsUtf8()))
+        setlocale(LC_CTYPE, "C.UTF-8");
     XIM pIM = nullptr;
     if (XSupportsLocale())
     {
@@ -416,7 +350,7 @@ void OnInput(Widget, XtPointer pClient, XEvent* pEvent, Boolean*)
                     nSym = NoSymbol;
                 bool bChars = nStatus == XLookupChars || nStatus == XLookupBoth;
                 // A composed text of several characters arrives as one key each.
-                std::vector<uint32_t> aChars = bChars ? CharsOf(aText, nLen) : std::vector<uint32_t>();
+                std::vector<uint32_t> aChars = bChars ? CharsOf(aText, static_cast<size_t>(nLen)) : std::vector<uint32_t>();
                 if (aChars.size() > 1)
                 {
                     for (uint32_t nChar : aChars)
