@@ -243,19 +243,28 @@ String& String::ToLower()
     return *this;
 }
 
+// Letters are read as UTF-8 characters; a byte that is no UTF-8 is no letter.
 bool String::IsAlpha() const
 {
-    for (char c : maData)
-        if (!IsLatin1Letter(static_cast<unsigned char>(c)))
+    size_t nBytes = 0;
+    for (size_t i = 0; i < maData.size(); i += nBytes)
+    {
+        uint32_t c = Utf8CharAt(maData.data(), maData.size(), i, nBytes);
+        if (c > 0xFF || (c == UTF8_REPLACEMENT && nBytes == 1) || !IsLatin1Letter(static_cast<unsigned char>(c)))
             return false;
+    }
     return true;
 }
 
 bool String::IsAlphaNumeric() const
 {
-    for (char c : maData)
-        if (!IsLatin1Letter(static_cast<unsigned char>(c)) && !(c >= '0' && c <= '9'))
+    size_t nBytes = 0;
+    for (size_t i = 0; i < maData.size(); i += nBytes)
+    {
+        uint32_t c = Utf8CharAt(maData.data(), maData.size(), i, nBytes);
+        if (c > 0xFF || !(IsLatin1Letter(static_cast<unsigned char>(c)) || (c >= '0' && c <= '9')))
             return false;
+    }
     return true;
 }
 

@@ -79,8 +79,8 @@ public:
     // ASCII letters only; other bytes stay as they are (locale-aware case is International's).
     String& ToUpper();
     String& ToLower();
-    // Latin-1 letters (A-Z, a-z, 0xC0-0xFF without 0xD7 and 0xF7) and digits 0-9. The empty text
-    // answers true.
+    // Latin letters (A-Z, a-z, U+00C0 to U+00FF without U+00D7 and U+00F7, read as UTF-8
+    // characters) and digits 0-9. The empty text answers true.
     bool IsAlpha() const;
     bool IsAlphaNumeric() const;
 

@@ -132,8 +132,10 @@ TEST(String, CaseBlanksAndLetters)
     EXPECT_EQ(String(s).EraseAllChars(), "Abc\xE4" "1");
     EXPECT_EQ(String("xxaxx").EraseAllChars('x'), "a");
 
-    EXPECT_TRUE(String("Stra\xDF" "e").IsAlpha());
-    EXPECT_FALSE(String("a\xD7" "b").IsAlpha());      // the multiplication sign
+    EXPECT_TRUE(String("Stra\xC3\x9F" "e").IsAlpha());   // UTF-8 characters
+    EXPECT_FALSE(String("a\xC3\x97" "b").IsAlpha());     // the multiplication sign
+    EXPECT_FALSE(String("Stra\xDF" "e").IsAlpha());       // a byte that is no UTF-8
+    EXPECT_TRUE(String("M\xC3\xBCller1").IsAlphaNumeric());
     EXPECT_FALSE(String("R2D2").IsAlpha());
     EXPECT_TRUE(String("R2D2").IsAlphaNumeric());
     EXPECT_FALSE(String("R2-D2").IsAlphaNumeric());
