@@ -341,16 +341,24 @@ void OnInput(Widget, XtPointer pClient, XEvent* pEvent, Boolean*)
             uint16_t nMods = ModifiersOf(aKey.state);
             if (pFrame->pIC)
             {
-                char aText[64] = {};
+                std::vector<char> aText(64);
                 Status nStatus = 0;
-                int nLen = Xutf8LookupString(pFrame->pIC, &aKey, aText, sizeof(aText) - 1, &nSym, &nStatus);
+                int nLen = Xutf8LookupString(pFrame->pIC, &aKey, aText.data(), static_cast<int>(aText.size()), &nSym,
+                                             &nStatus);
+                if (nStatus == XBufferOverflow)
+                {
+                    // A long composed text: asked for again with the room it needs.
+                    aText.resize(static_cast<size_t>(nLen) + 1);
+                    nLen = Xutf8LookupString(pFrame->pIC, &aKey, aText.data(), static_cast<int>(aText.size()), &nSym,
+                                             &nStatus);
+                }
                 if (nStatus == XBufferOverflow || nStatus == XLookupNone)
                     break;
                 if (nStatus == XLookupChars)
                     nSym = NoSymbol;
                 bool bChars = nStatus == XLookupChars || nStatus == XLookupBoth;
                 // A composed text of several characters arrives as one key each.
-                std::vector<uint32_t> aChars = bChars ? CharsOf(aText, static_cast<size_t>(nLen)) : std::vector<uint32_t>();
+                std::vector<uint32_t> aChars = bChars ? CharsOf(aText.data(), static_cast<size_t>(nLen)) : std::vector<uint32_t>();
                 if (aChars.size() > 1)
                 {
                     for (uint32_t nChar : aChars)
