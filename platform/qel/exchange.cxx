@@ -5,6 +5,7 @@
 #include <qel/pngio.hxx>
 #include <tulk/string.hxx>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -40,16 +41,24 @@ bool ReadText(const std::shared_ptr<DataOffer>& pOffer, String& rText)
 {
     if (!pOffer)
         return false;
+    // The best type on offer, asked for once: an owner that does not answer costs one wait,
+    // not one for each type. An owner that names no types is asked for UTF-8 text.
+    std::vector<std::string> aTypes = pOffer->GetTypes();
+    const char* pType = nullptr;
+    for (const char* p : {EXCHANGE_TYPE_UTF8_STRING, EXCHANGE_TYPE_TEXT_UTF8, EXCHANGE_TYPE_LATIN1_STRING})
+        if (!pType && std::find(aTypes.begin(), aTypes.end(), p) != aTypes.end())
+            pType = p;
+    if (!pType && aTypes.empty())
+        pType = EXCHANGE_TYPE_UTF8_STRING;
     std::vector<uint8_t> aData;
+    if (!pType || !pOffer->GetData(pType, TEXT_MAX_BYTES, aData))
+        return false;
     std::string aText;
-    if (pOffer->GetData(EXCHANGE_TYPE_UTF8_STRING, TEXT_MAX_BYTES, aData) ||
-        pOffer->GetData(EXCHANGE_TYPE_TEXT_UTF8, TEXT_MAX_BYTES, aData))
-        aText.assign(aData.begin(), aData.end());
-    else if (pOffer->GetData(EXCHANGE_TYPE_LATIN1_STRING, TEXT_MAX_BYTES, aData))
+    if (pType == EXCHANGE_TYPE_LATIN1_STRING)
         for (uint8_t c : aData)
             Utf8Append(aText, c);
     else
-        return false;
+        aText.assign(aData.begin(), aData.end());
     // A text longer than a String holds keeps its first characters, none of them cut.
     size_t nKeep = 0;
     while (nKeep < aText.size())
