@@ -241,16 +241,16 @@ char DocDirBox::GetMarker(uint16_t nPos) const
 void DocDirBox::KeyInput(const KeyEvent& rEvent)
 {
     const KeyCode& rKey = rEvent.GetKeyCode();
-    const char cChar = rEvent.GetCharCode();
+    const uint32_t nChar = rEvent.GetCharCode();
     const bool bPlain = !rKey.GetModifier();
     const uint16_t nPos = GetSelectEntryPos();
-    if ((bPlain && rKey.GetCode() == KEY_RIGHT) || cChar == '+')
+    if ((bPlain && rKey.GetCode() == KEY_RIGHT) || nChar == '+')
     {
         if (GetMarker(nPos) == '-')
             ToggleDir(nPos);
         return;
     }
-    if ((bPlain && rKey.GetCode() == KEY_LEFT) || cChar == '-')
+    if ((bPlain && rKey.GetCode() == KEY_LEFT) || nChar == '-')
     {
         if (GetMarker(nPos) == '+')
             ToggleDir(nPos);

@@ -23,10 +23,15 @@
 // the answer false. HasFormat only says what is offered: a paste of an offered format may
 // still fail. Copy... replaces the clipboard's content; this process then answers other
 // programs' requests for it while it runs.
+//
+// Text (FORMAT_STRING) is UTF-8 inside the toolkit and on the display; text offered only as
+// Latin-1 is converted when pasted. PrimarySelection is the display's other text exchange: the
+// text the user selected last, which a middle click pastes.
 
 #include <cstdint>
 
 class Bitmap;
+class String;
 class GDIMetaFile;
 
 class Clipboard
@@ -37,8 +42,18 @@ public:
     static bool PasteGDIMetaFile(GDIMetaFile& rMetaFile);
     static bool CopyBitmap(const Bitmap& rBitmap);
     static bool CopyGDIMetaFile(const GDIMetaFile& rMetaFile);
+    // The empty text is not copied (false).
+    static bool CopyString(const String& rText);
+    static bool PasteString(String& rText);
     // Empties the clipboard when this process holds it.
     static void Clear();
+};
+
+class PrimarySelection
+{
+public:
+    static bool CopyString(const String& rText);
+    static bool PasteString(String& rText);
 };
 
 #endif

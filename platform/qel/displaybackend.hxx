@@ -25,7 +25,7 @@
 //   on top (a transient-for hint); it may be ignored. The answer is a non-zero id, unique for
 //   the life of the process; 0 means the frame could not be made. DestroyFrame on an unknown or
 //   already destroyed id does nothing. Ids the toolkit never created are never passed.
-// - Texts (titles) are Latin-1, as all toolkit text; convert as the display needs.
+// - Texts (titles) are UTF-8, as all toolkit text (bytes that are no UTF-8 show as U+FFFD).
 // - SetFrameSize changes the output area; it does not report a Resize back (the toolkit
 //   already knows). Sizes are at least 1 by 1.
 // - Present copies pixels from the toolkit's raster to the frame: pRaster holds
@@ -43,8 +43,8 @@
 //   backend never waits longer than the timeout anyway).
 // - What to report (DisplayEvent below): button presses and releases (left, middle, right),
 //   each notch of a mouse wheel (Wheel; no release), pointer motion inside a frame, key presses
-//   translated to the KEY_ codes of qel/event.hxx and the Latin-1 character they type (0 when
-//   none; Return, Escape, Tab, Backspace report both their code and '\r', 0x1B, '\t', 0x08;
+//   translated to the KEY_ codes of qel/event.hxx and the character they type as a Unicode
+//   code point (0 when none; Return, Escape, Tab, Backspace report both their code and '\r', 0x1B, '\t', 0x08;
 //   keys with no KEY_ code and no character are not reported), exposure of an area (the
 //   toolkit answers with a Present of it), a change of the output area's size made by the
 //   user or the window manager (Resize; the toolkit enlarges its raster, repaints and
@@ -120,7 +120,7 @@ struct DisplayEvent
     int16_t nWheelDelta = 0;    // wheel: -1 up (left), 1 down (right), as the wheel turned
     bool bWheelHorizontal = false;  // wheel: a sideways wheel (or tilt)
     uint16_t nKeyCode = 0;      // key: a KEY_ code without modifiers, or 0 when the key has none
-    char cChar = 0;             // key: the Latin-1 character typed, or 0
+    uint32_t nChar = 0;         // key: the character typed (a Unicode code point), or 0
     Rectangle aArea;            // expose: the area to present again
     Size aSize;                 // resize: the new output size
     std::shared_ptr<DataOffer> pOffer;  // drag events: what is dragged (null on DragLeave)
@@ -162,6 +162,10 @@ public:
     // answers what it holds now, null when it is empty.
     virtual void SetClipboard(std::shared_ptr<DataOffer> pOffer) { pLocalClipboard = std::move(pOffer); }
     virtual std::shared_ptr<DataOffer> GetClipboard() { return pLocalClipboard; }
+    // The primary selection: what the user selected last, in this or another program, which
+    // the middle button pastes. The same rules as the clipboard's.
+    virtual void SetPrimarySelection(std::shared_ptr<DataOffer> pOffer) { pLocalPrimary = std::move(pOffer); }
+    virtual std::shared_ptr<DataOffer> GetPrimarySelection() { return pLocalPrimary; }
 
     // The toolkit's loop installs itself here before the first WaitForEvents.
     void SetEventSink(DisplayEventSink* pNewSink) { pSink = pNewSink; }
@@ -176,6 +180,7 @@ protected:
 private:
     DisplayEventSink* pSink = nullptr;
     std::shared_ptr<DataOffer> pLocalClipboard;
+    std::shared_ptr<DataOffer> pLocalPrimary;
 };
 
 // Whether a display can be had, choosing the backend on first call as described at the top;

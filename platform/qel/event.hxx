@@ -9,6 +9,9 @@ constexpr uint16_t KEY_0 = 0x0100;   // KEY_0 + n for the digit n
 constexpr uint16_t KEY_1 = KEY_0 + 1;
 constexpr uint16_t KEY_9 = KEY_0 + 9;
 constexpr uint16_t KEY_A = 0x0200;   // KEY_A + n for the n-th letter
+constexpr uint16_t KEY_C = KEY_A + 2;
+constexpr uint16_t KEY_V = KEY_A + 21;
+constexpr uint16_t KEY_X = KEY_A + 23;
 constexpr uint16_t KEY_Z = KEY_A + 25;
 constexpr uint16_t KEY_F1 = 0x0300;  // KEY_F1 + n - 1 for Fn, n up to 24
 constexpr uint16_t KEY_DOWN = 0x0400;
@@ -57,20 +60,21 @@ private:
     uint16_t nFullCode;
 };
 
-// A key press: the key and, for keys that type something, the Latin-1 character (else 0).
+// A key press: the key and, for keys that type something, the character as a Unicode code
+// point (else 0).
 class KeyEvent
 {
 public:
-    KeyEvent() : cCharCode(0), nRepeat(0) {}
-    KeyEvent(char cChar, const KeyCode& rKeyCode, uint16_t nRepeatCount = 0)
-        : cCharCode(cChar), aKeyCode(rKeyCode), nRepeat(nRepeatCount) {}
+    KeyEvent() : nCharCode(0), nRepeat(0) {}
+    KeyEvent(uint32_t nChar, const KeyCode& rKeyCode, uint16_t nRepeatCount = 0)
+        : nCharCode(nChar), aKeyCode(rKeyCode), nRepeat(nRepeatCount) {}
 
-    char GetCharCode() const { return cCharCode; }
+    uint32_t GetCharCode() const { return nCharCode; }
     const KeyCode& GetKeyCode() const { return aKeyCode; }
     uint16_t GetRepeat() const { return nRepeat; }
 
 private:
-    char cCharCode;
+    uint32_t nCharCode;
     KeyCode aKeyCode;
     uint16_t nRepeat;
 };

@@ -12,6 +12,9 @@
 //   FORMAT_BITMAP       image/png
 //   FORMAT_GDIMETAFILE  application/x-qel-gdimetafile (a GDIMetaFile as it writes itself)
 //   FORMAT_FILE         text/uri-list (a list of files)
+//   FORMAT_STRING       UTF8_STRING and text/plain;charset=utf-8 (UTF-8 text); STRING, the
+//                       display's Latin-1 text, is offered beside them and read from programs
+//                       that offer nothing else
 
 #include <cstdint>
 #include <string>
@@ -27,6 +30,9 @@ constexpr uint32_t FORMAT_USER_FIRST = 100;
 constexpr const char* EXCHANGE_TYPE_PNG = "image/png";
 constexpr const char* EXCHANGE_TYPE_GDIMETAFILE = "application/x-qel-gdimetafile";
 constexpr const char* EXCHANGE_TYPE_URI_LIST = "text/uri-list";
+constexpr const char* EXCHANGE_TYPE_UTF8_STRING = "UTF8_STRING";
+constexpr const char* EXCHANGE_TYPE_TEXT_UTF8 = "text/plain;charset=utf-8";
+constexpr const char* EXCHANGE_TYPE_LATIN1_STRING = "STRING";
 
 class Exchange
 {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -69,49 +70,68 @@ International::International(LanguageType eLang) : eLanguage(eLang)
 {
 }
 
+// A single byte is a character only below 0x80: the bytes of a UTF-8 sequence are no letters.
 char International::Upper(char c)
 {
-    unsigned char u = static_cast<unsigned char>(c);
-    return IsLatin1Lower(u) ? static_cast<char>(u - 0x20) : c;
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
 }
 
 char International::Lower(char c)
 {
-    unsigned char u = static_cast<unsigned char>(c);
-    return IsLatin1Upper(u) ? static_cast<char>(u + 0x20) : c;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
 }
 
 bool International::IsUpper(char c)
 {
-    return IsLatin1Upper(static_cast<unsigned char>(c));
+    return c >= 'A' && c <= 'Z';
 }
 
 bool International::IsLower(char c)
 {
-    return IsLatin1Lower(static_cast<unsigned char>(c));
+    return c >= 'a' && c <= 'z';
+}
+
+namespace
+{
+// The text's characters with the Latin letters (ASCII and Latin-1) in the other case; other
+// characters, and bytes that are no UTF-8, stay as they are.
+String ChangeCase(const String& rText, bool bToUpper)
+{
+    std::string aResult;
+    for (size_t i = 0; i < rText.Len();)
+    {
+        size_t nBytes = 0;
+        uint32_t c = Utf8CharAt(rText.GetStr(), rText.Len(), i, nBytes);
+        if (c <= 0xFF && (bToUpper ? IsLatin1Lower(static_cast<unsigned char>(c)) : IsLatin1Upper(static_cast<unsigned char>(c))))
+            Utf8Append(aResult, bToUpper ? c - 0x20 : c + 0x20);
+        else
+            aResult.append(rText.GetStr() + i, nBytes);
+        i += nBytes;
+    }
+    return String(aResult.c_str(), static_cast<uint16_t>(aResult.size()));
+}
 }
 
 String International::Upper(const String& rText, CharSet) const
 {
-    String aResult(rText);
-    for (uint16_t i = 0; i < aResult.Len(); ++i)
-        aResult.SetChar(i, Upper(aResult.GetChar(i)));
-    return aResult;
+    return ChangeCase(rText, true);
 }
 
 String International::Lower(const String& rText, CharSet) const
 {
-    String aResult(rText);
-    for (uint16_t i = 0; i < aResult.Len(); ++i)
-        aResult.SetChar(i, Lower(aResult.GetChar(i)));
-    return aResult;
+    return ChangeCase(rText, false);
 }
 
 bool International::IsUpper(const String& rText, CharSet) const
 {
-    for (uint16_t i = 0; i < rText.Len(); ++i)
-        if (IsLower(rText.GetChar(i)))
+    for (size_t i = 0; i < rText.Len();)
+    {
+        size_t nBytes = 0;
+        uint32_t c = Utf8CharAt(rText.GetStr(), rText.Len(), i, nBytes);
+        if (c <= 0xFF && IsLatin1Lower(static_cast<unsigned char>(c)))
             return false;
+        i += nBytes;
+    }
     return true;
 }
 

@@ -21,7 +21,9 @@ constexpr LanguageType LANGUAGE_ITALIAN = 0x0410;
 constexpr LanguageType LANGUAGE_SPANISH = 0x040A;
 constexpr LanguageType LANGUAGE_DUTCH = 0x0413;
 
-// Language-dependent texts and Latin-1 case rules (every character set is treated as Latin-1). Dates are written "12/18/2026" in US
+// Language-dependent texts and case rules for the Latin letters of ASCII and Latin-1, read as
+// UTF-8 characters (the character set argument is not looked at; other characters, and bytes
+// that are no UTF-8, keep their case and their bytes). Dates are written "12/18/2026" in US
 // English, "18/12/2026" in British English and "18.12.2026" in German and the other European
 // languages; times are always 24-hour, "21:05:09", with ",cc" (German) or ".cc" hundredths.
 class International

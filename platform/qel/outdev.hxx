@@ -206,7 +206,8 @@ private:
     DrawTarget* pPluggedTarget = nullptr;
 };
 
-// Text measurement and drawing with FreeType, shared by all devices. Internal.
+// Text measurement and drawing with FreeType, shared by all devices. Texts are UTF-8 (a byte
+// that begins no valid sequence is drawn as U+FFFD). Internal.
 class TextEngine
 {
 public:

@@ -64,17 +64,20 @@ cairo_font_face_t* CairoFace(const std::string& rFile, int nIndex)
     return pCairoFace;
 }
 
-std::string Latin1ToUtf8(const std::string& rText)
+// The text as valid UTF-8, with one cluster (its bytes, one glyph) per character: a byte that
+// is no UTF-8 is drawn as U+FFFD, and that is what the PDF's text says there.
+std::string ValidUtf8(const std::string& rText, std::vector<cairo_text_cluster_t>& rClusters)
 {
     std::string a;
-    for (unsigned char c : rText)
-        if (c < 0x80)
-            a += char(c);
-        else
-        {
-            a += char(0xC0 | (c >> 6));
-            a += char(0x80 | (c & 0x3F));
-        }
+    for (size_t i = 0; i < rText.size();)
+    {
+        size_t nBytes = 0;
+        uint32_t nChar = Utf8CharAt(rText.data(), rText.size(), i, nBytes);
+        size_t nBefore = a.size();
+        Utf8Append(a, nChar);
+        rClusters.push_back(cairo_text_cluster_t{int(a.size() - nBefore), 1});
+        i += nBytes;
+    }
     return a;
 }
 
@@ -173,16 +176,14 @@ public:
         std::vector<cairo_glyph_t> aGlyphs;
         for (size_t i = 0; i < aRun.aGlyphs.size(); ++i)
             aGlyphs.push_back(cairo_glyph_t{aRun.aGlyphs[i], p.X() + aRun.aX[i], double(p.Y() + aRun.nAscent)});
-        // Each Latin-1 character is one glyph, so the text maps back one to one and the PDF's
-        // text can be searched and copied.
-        std::string aUtf8 = Latin1ToUtf8(rText);
+        // Each character is one glyph, so the text maps back one to one and the PDF's text can
+        // be searched and copied.
         std::vector<cairo_text_cluster_t> aClusters;
-        for (unsigned char c : rText)
-            aClusters.push_back(cairo_text_cluster_t{c < 0x80 ? 1 : 2, 1});
+        std::string aUtf8 = ValidUtf8(rText, aClusters);
         SetColor(cr, rFont.GetColor());
         cairo_set_font_face(cr, pFace);
         cairo_set_font_size(cr, rFont.GetPixelHeight());
-        if (aGlyphs.size() == rText.size())
+        if (aGlyphs.size() == aClusters.size())
             cairo_show_text_glyphs(cr, aUtf8.data(), int(aUtf8.size()), aGlyphs.data(), int(aGlyphs.size()),
                                    aClusters.data(), int(aClusters.size()), cairo_text_cluster_flags_t(0));
         else

@@ -1,4 +1,5 @@
 #include <qel/outdev.hxx>
+#include <tulk/string.hxx>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -129,11 +130,25 @@ int32_t Ascender(FT_Face pFace)
     return int32_t((pFace->size->metrics.ascender + 32) >> 6);
 }
 
-// Text is Latin-1, so each byte is its own code point.
-FT_ULong CodePoint(char c)
+// Walks a UTF-8 text by characters; a byte that begins no valid sequence reads as U+FFFD, so
+// that a damaged name still shows where each of its bytes is.
+class CharReader
 {
-    return static_cast<unsigned char>(c);
-}
+public:
+    CharReader(const char* pText, size_t nLen) : pStart(pText), nEnd(nLen) {}
+    bool Next(FT_ULong& rChar)
+    {
+        size_t nBytes = 0;
+        rChar = Utf8CharAt(pStart, nEnd, nPos, nBytes);
+        nPos += nBytes;
+        return nBytes != 0;
+    }
+
+private:
+    const char* pStart;
+    size_t nEnd;
+    size_t nPos = 0;
+};
 }
 
 Size TextEngine::Measure(const Font& rFont, const char* pText, size_t nLen)
@@ -142,8 +157,9 @@ Size TextEngine::Measure(const Font& rFont, const char* pText, size_t nLen)
     if (!pFace)
         return Size(0, rFont.GetPixelHeight());
     int64_t nAdvance = 0;
-    for (size_t i = 0; i < nLen; ++i)
-        if (FT_Load_Char(pFace, CodePoint(pText[i]), FT_LOAD_DEFAULT) == 0)
+    CharReader aReader(pText, nLen);
+    for (FT_ULong nChar = 0; aReader.Next(nChar);)
+        if (FT_Load_Char(pFace, nChar, FT_LOAD_DEFAULT) == 0)
             nAdvance += pFace->glyph->advance.x;
     return Size(int32_t((nAdvance + 32) >> 6), LineHeight(pFace));
 }
@@ -160,9 +176,10 @@ void TextEngine::Draw(const Font& rFont, const char* pText, size_t nLen, int32_t
     uint32_t nColor = rFont.GetColor().GetRGB();
     int32_t nBaseline = y + Ascender(pFace);
     int64_t nPen = int64_t(x) << 6;
-    for (size_t i = 0; i < nLen; ++i)
+    CharReader aReader(pText, nLen);
+    for (FT_ULong nChar = 0; aReader.Next(nChar);)
     {
-        if (FT_Load_Char(pFace, CodePoint(pText[i]), FT_LOAD_RENDER) != 0)
+        if (FT_Load_Char(pFace, nChar, FT_LOAD_RENDER) != 0)
             continue;
         FT_GlyphSlot g = pFace->glyph;
         const FT_Bitmap& b = g->bitmap;
@@ -226,10 +243,11 @@ bool TextEngine::Layout(const Font& rFont, const char* pText, size_t nLen, Glyph
     rRun.nAscent = Ascender(pFace);
     // The same advances as Measure and Draw, so a text is as wide on every device.
     int64_t nPen = 0;
-    for (size_t i = 0; i < nLen; ++i)
+    CharReader aReader(pText, nLen);
+    for (FT_ULong nChar = 0; aReader.Next(nChar);)
     {
-        FT_UInt nGlyph = FT_Get_Char_Index(pFace, CodePoint(pText[i]));
-        if (FT_Load_Char(pFace, CodePoint(pText[i]), FT_LOAD_DEFAULT) != 0)
+        FT_UInt nGlyph = FT_Get_Char_Index(pFace, nChar);
+        if (FT_Load_Char(pFace, nChar, FT_LOAD_DEFAULT) != 0)
             continue;
         rRun.aGlyphs.push_back(nGlyph);
         rRun.aX.push_back(double((nPen + 32) >> 6));

@@ -695,7 +695,7 @@ void WindowSystem::HandleEvent(const DisplayEvent& e)
         DispatchWheel(pTopWin, WheelEvent(e.aPos, e.nWheelDelta, e.bWheelHorizontal, e.nModifier));
         break;
     case DisplayEventKind::KeyInput:
-        DispatchKey(pTopWin, KeyEvent(e.cChar, KeyCode(e.nKeyCode, e.nModifier)));
+        DispatchKey(pTopWin, KeyEvent(e.nChar, KeyCode(e.nKeyCode, e.nModifier)));
         break;
     case DisplayEventKind::Expose: pTopWin->pTop->aPresent.Union(e.aArea); break;
     case DisplayEventKind::Resize:

@@ -243,19 +243,28 @@ String& String::ToLower()
     return *this;
 }
 
+// Letters are read as UTF-8 characters; a byte that is no UTF-8 is no letter.
 bool String::IsAlpha() const
 {
-    for (char c : maData)
-        if (!IsLatin1Letter(static_cast<unsigned char>(c)))
+    size_t nBytes = 0;
+    for (size_t i = 0; i < maData.size(); i += nBytes)
+    {
+        uint32_t c = Utf8CharAt(maData.data(), maData.size(), i, nBytes);
+        if (c > 0xFF || (c == UTF8_REPLACEMENT && nBytes == 1) || !IsLatin1Letter(static_cast<unsigned char>(c)))
             return false;
+    }
     return true;
 }
 
 bool String::IsAlphaNumeric() const
 {
-    for (char c : maData)
-        if (!IsLatin1Letter(static_cast<unsigned char>(c)) && !(c >= '0' && c <= '9'))
+    size_t nBytes = 0;
+    for (size_t i = 0; i < maData.size(); i += nBytes)
+    {
+        uint32_t c = Utf8CharAt(maData.data(), maData.size(), i, nBytes);
+        if (c > 0xFF || !(IsLatin1Letter(static_cast<unsigned char>(c)) || (c >= '0' && c <= '9')))
             return false;
+    }
     return true;
 }
 
@@ -367,4 +376,120 @@ String operator+(char c, const String& rB)
     String a(c);
     a += rB;
     return a;
+}
+
+uint32_t Utf8CharAt(const char* pText, size_t nLen, size_t nPos, size_t& rBytes)
+{
+    rBytes = 0;
+    if (!pText || nPos >= nLen)
+        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(pText) + nPos;
+    size_t nLeft = nLen - nPos;
+    rBytes = 1;
+    unsigned char c = p[0];
+    if (c < 0x80)
+        return c;
+    size_t nFollow = 0;
+    uint32_t nChar = 0;
+    uint32_t nMin = 0;
+    if (c >= 0xC2 && c <= 0xDF)
+    {
+        nFollow = 1;
+        nChar = c & 0x1F;
+        nMin = 0x80;
+    }
+    else if (c >= 0xE0 && c <= 0xEF)
+    {
+        nFollow = 2;
+        nChar = c & 0x0F;
+        nMin = 0x800;
+    }
+    else if (c >= 0xF0 && c <= 0xF4)
+    {
+        nFollow = 3;
+        nChar = c & 0x07;
+        nMin = 0x10000;
+    }
+    else
+        return UTF8_REPLACEMENT;
+    if (nLeft <= nFollow)
+        return UTF8_REPLACEMENT;
+    for (size_t i = 1; i <= nFollow; ++i)
+    {
+        if ((p[i] & 0xC0) != 0x80)
+            return UTF8_REPLACEMENT;
+        nChar = (nChar << 6) | (p[i] & 0x3F);
+    }
+    if (nChar < nMin || nChar > 0x10FFFF || (nChar >= 0xD800 && nChar <= 0xDFFF))
+        return UTF8_REPLACEMENT;
+    rBytes = nFollow + 1;
+    return nChar;
+}
+
+void Utf8Append(std::string& rText, uint32_t nChar)
+{
+    if (nChar < 0x80)
+        rText += char(nChar);
+    else if (nChar < 0x800)
+    {
+        rText += char(0xC0 | (nChar >> 6));
+        rText += char(0x80 | (nChar & 0x3F));
+    }
+    else if (nChar < 0x10000)
+    {
+        if (nChar >= 0xD800 && nChar <= 0xDFFF)
+            return;
+        rText += char(0xE0 | (nChar >> 12));
+        rText += char(0x80 | ((nChar >> 6) & 0x3F));
+        rText += char(0x80 | (nChar & 0x3F));
+    }
+    else if (nChar <= 0x10FFFF)
+    {
+        rText += char(0xF0 | (nChar >> 18));
+        rText += char(0x80 | ((nChar >> 12) & 0x3F));
+        rText += char(0x80 | ((nChar >> 6) & 0x3F));
+        rText += char(0x80 | (nChar & 0x3F));
+    }
+}
+
+uint16_t Utf8NextPos(const String& rText, uint16_t nPos)
+{
+    if (nPos >= rText.Len())
+        return rText.Len();
+    size_t nBytes = 0;
+    Utf8CharAt(rText.GetStr(), rText.Len(), nPos, nBytes);
+    return uint16_t(nPos + nBytes);
+}
+
+uint16_t Utf8PrevPos(const String& rText, uint16_t nPos)
+{
+    if (nPos > rText.Len())
+        nPos = rText.Len();
+    if (nPos == 0)
+        return 0;
+    // A sequence is at most four bytes: the character before nPos starts at one of the four
+    // bytes before it, and it is the one whose sequence ends exactly at nPos. When none does,
+    // the byte before nPos is a character of its own.
+    for (uint16_t nBack = 4; nBack >= 2; --nBack)
+    {
+        if (nBack > nPos)
+            continue;
+        size_t nBytes = 0;
+        Utf8CharAt(rText.GetStr(), rText.Len(), nPos - nBack, nBytes);
+        if (nBytes == nBack)
+            return uint16_t(nPos - nBack);
+    }
+    return uint16_t(nPos - 1);
+}
+
+bool Utf8IsValid(const String& rText)
+{
+    for (size_t i = 0; i < rText.Len();)
+    {
+        size_t nBytes = 0;
+        if (Utf8CharAt(rText.GetStr(), rText.Len(), i, nBytes) == UTF8_REPLACEMENT && nBytes == 1)
+            return false;
+        i += nBytes;
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tulk/utf8.hxx>
 
 class ResId;
 
@@ -26,7 +27,8 @@ constexpr CharSet CHARSET_ISO8859_1 = 9;
 uint32_t GetSystemCharSet();
 
 // 8-bit text. Bytes are kept as given (a NUL inside the text is an ordinary byte); GetStr adds
-// a terminating NUL after the last byte.
+// a terminating NUL after the last byte. Lengths and positions count bytes; what the user reads
+// is UTF-8 (see the UTF-8 helpers below).
 class String
 {
 public:
@@ -77,8 +79,8 @@ public:
     // ASCII letters only; other bytes stay as they are (locale-aware case is International's).
     String& ToUpper();
     String& ToLower();
-    // Latin-1 letters (A-Z, a-z, 0xC0-0xFF without 0xD7 and 0xF7) and digits 0-9. The empty text
-    // answers true.
+    // Latin letters (A-Z, a-z, U+00C0 to U+00FF without U+00D7 and U+00F7, read as UTF-8
+    // characters) and digits 0-9. The empty text answers true.
     bool IsAlpha() const;
     bool IsAlphaNumeric() const;
 
@@ -124,6 +126,14 @@ inline bool operator<(const String& rA, const String& rB) { return rA.Compare(rB
 inline bool operator>(const String& rA, const String& rB) { return rA.Compare(rB) == COMPARE_GREATER; }
 inline bool operator<=(const String& rA, const String& rB) { return rA.Compare(rB) != COMPARE_GREATER; }
 inline bool operator>=(const String& rA, const String& rB) { return rA.Compare(rB) != COMPARE_LESS; }
+
+// UTF-8 by characters (tulk/utf8.hxx has the rules and the byte-level reading and writing).
+// The position after the character at nPos (Len() at or beyond the end).
+uint16_t Utf8NextPos(const String& rText, uint16_t nPos);
+// The position of the character that ends at nPos (0 at the start).
+uint16_t Utf8PrevPos(const String& rText, uint16_t nPos);
+// Whether every byte belongs to a valid sequence.
+bool Utf8IsValid(const String& rText);
 
 // The value of a hexadecimal digit, either case; -1 for any other character.
 inline int HexDigitValue(unsigned char c)

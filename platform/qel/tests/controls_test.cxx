@@ -73,7 +73,7 @@ protected:
         e.eKind = DisplayEventKind::KeyInput;
         e.nFrame = nFrame;
         e.nKeyCode = nCode;
-        e.cChar = c;
+        e.nChar = static_cast<unsigned char>(c);
         e.nModifier = nModifier;
         aBackend.PostEvent(e);
     }

@@ -282,7 +282,7 @@ TEST_F(VirtualTime, EventThatEndsTheLoopFromANestedPassEndsItWithoutWaiting)
     aKey.eKind = DisplayEventKind::KeyInput;
     aKey.nFrame = aDialog.GetFrameId();
     aKey.nKeyCode = KEY_A;
-    aKey.cChar = 'a';
+    aKey.nChar = 'a';
     aBackend.PostEvent(aKey);
     EXPECT_EQ(aDialog.Execute(), 7);
     EXPECT_EQ(std::count_if(aBackend.aWaits.begin(), aBackend.aWaits.end(), [](int32_t n) { return n < 0; }), 0)

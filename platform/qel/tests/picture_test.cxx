@@ -183,10 +183,16 @@ TEST(Graphic, MaskMakesItTransparent)
 TEST(International, Latin1CaseAndTexts)
 {
     International aUS(LANGUAGE_ENGLISH_US), aDE(LANGUAGE_GERMAN);
-    EXPECT_EQ(aDE.Upper(String("\xe4\xdf" "a\xf7")), String("\xc4\xdf" "A\xf7"));
-    EXPECT_EQ(aDE.Lower(String("\xd6Z")), String("\xf6z"));
+    // Text is UTF-8: "äßa÷" becomes "ÄßA÷" (ß and ÷ have no other case in Latin-1).
+    EXPECT_EQ(aDE.Upper(String("\xc3\xa4\xc3\x9f" "a\xc3\xb7")), String("\xc3\x84\xc3\x9f" "A\xc3\xb7"));
+    EXPECT_EQ(aDE.Lower(String("W\xc3\x96RTER")), String("w\xc3\xb6rter"));
+    // Characters beyond Latin-1 and bytes that are no UTF-8 keep their bytes.
+    EXPECT_EQ(aDE.Lower(String("\xce\x91\xff\xc3X")), String("\xce\x91\xff\xc3x"));
+    EXPECT_EQ(aDE.Upper(String("\xc3\xbf\xe4")), String("\xc3\xbf\xe4"));
     EXPECT_TRUE(aDE.IsUpper(String("ABC1")));
     EXPECT_FALSE(aDE.IsUpper(String("AbC")));
+    EXPECT_FALSE(aDE.IsUpper(String("\xc3\xa4\xc3\xa4")));
+    EXPECT_TRUE(aDE.IsUpper(String("\xc3\x84\xc3\x84")));
     Date aDate(18, 12, 2026);
     Time aTime(21, 5, 9, 7);
     EXPECT_EQ(aUS.GetDate(aDate), String("12/18/2026"));

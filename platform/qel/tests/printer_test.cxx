@@ -199,6 +199,25 @@ TEST_F(PrinterTest, PagesReadBackWithTheirTextWhereItWasDrawn)
     EXPECT_EQ(PdfPages(aPrinter.GetJobFile()), (std::vector<std::string>{"one\n", "two\n", "one\n", "two\n"}));
 }
 
+// Text is UTF-8: "ä" is one glyph (not the two of "Ã¤"), and the PDF's text says what was
+// drawn; a byte that is no UTF-8 is drawn, and read back, as U+FFFD.
+TEST_F(PrinterTest, Utf8TextReadsBackFromThePdf)
+{
+    Printer aPrinter;
+    EXPECT_LT(aPrinter.GetTextWidth(String("\xC3\xA4")), aPrinter.GetTextWidth(String("\xC3\x83\xC2\xA4")));
+    EXPECT_GT(aPrinter.GetTextWidth(String("\xC3\xA4")), 0);
+    ASSERT_TRUE(aPrinter.StartJob(String("Names")));
+    aPrinter.StartPage();
+    aPrinter.DrawText(Point(0, 0), String("Umlaut_\xC3\xA4_\xC3\xB6.txt \xE2\x82\xAC"));
+    aPrinter.DrawText(Point(0, 400), String("bad_\xFF.txt"));
+    aPrinter.EndPage();
+    ASSERT_TRUE(aPrinter.EndJob());
+    std::vector<std::string> aPages = PdfPages(aPrinter.GetJobFile());
+    ASSERT_EQ(aPages.size(), 1u);
+    EXPECT_NE(aPages[0].find("Umlaut_\xC3\xA4_\xC3\xB6.txt \xE2\x82\xAC"), std::string::npos) << aPages[0];
+    EXPECT_NE(aPages[0].find("bad_\xEF\xBF\xBD.txt"), std::string::npos) << aPages[0];
+}
+
 TEST_F(PrinterTest, TextIsAsWideOnPaperAsOnTheScreen)
 {
     const String aText("Wide letters and narrow ones: WWW iii");

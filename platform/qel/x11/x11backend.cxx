@@ -46,7 +46,7 @@ struct KeyTranslation
 {
     uint32_t nKeySym;
     uint16_t nCode;
-    char cChar;  // what the key types whatever the modifiers; -1: what X says it types
+    char cChar;  // what the key types whatever the modifiers
 };
 
 // Keys whose code does not follow from a range of keysyms. The editing keys type their
@@ -172,20 +172,20 @@ public:
         aEvent.nModifier = ToolkitModifiers(nModifiers);
         rBackend.Report(aEvent);
     }
-    void FrameKey(uint32_t nKeySym, char cChar, uint16_t nModifiers) override
+    void FrameKey(uint32_t nKeySym, uint32_t nChar, uint16_t nModifiers) override
     {
         int nFixedChar = -1;
         uint16_t nCode = ToolkitKeyCode(nKeySym, &nFixedChar);
-        unsigned char cTyped = static_cast<unsigned char>(cChar);
+        uint32_t nTyped = nChar;
         if (nFixedChar >= 0)
-            cTyped = static_cast<unsigned char>(nFixedChar);
-        else if (cTyped < 0x20 || cTyped == 0x7F)
-            cTyped = 0;  // Control with a letter: the code and modifier say it all
-        if (!nCode && !cTyped)
+            nTyped = static_cast<uint32_t>(nFixedChar);
+        else if (nTyped < 0x20 || (nTyped >= 0x7F && nTyped < 0xA0))
+            nTyped = 0;  // Control with a letter: the code and modifier say it all
+        if (!nCode && !nTyped)
             return;
         DisplayEvent aEvent = Make(DisplayEventKind::KeyInput);
         aEvent.nKeyCode = nCode;
-        aEvent.cChar = static_cast<char>(cTyped);
+        aEvent.nChar = nTyped;
         aEvent.nModifier = ToolkitModifiers(nModifiers);
         rBackend.Report(aEvent);
     }
@@ -339,6 +339,16 @@ void X11Backend::SetClipboard(std::shared_ptr<DataOffer> pOffer)
 std::shared_ptr<DataOffer> X11Backend::GetClipboard()
 {
     return AsOffer(mpDisplay->GetClipboard());
+}
+
+void X11Backend::SetPrimarySelection(std::shared_ptr<DataOffer> pOffer)
+{
+    mpDisplay->SetPrimary(pOffer ? std::make_shared<OfferAsX11Data>(std::move(pOffer)) : nullptr);
+}
+
+std::shared_ptr<DataOffer> X11Backend::GetPrimarySelection()
+{
+    return AsOffer(mpDisplay->GetPrimary());
 }
 
 uint32_t X11Backend::GetShellWindowId(FrameId nFrame) const

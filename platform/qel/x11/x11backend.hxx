@@ -33,6 +33,8 @@ public:
     void WakeUp() override;
     void SetClipboard(std::shared_ptr<DataOffer> pOffer) override;
     std::shared_ptr<DataOffer> GetClipboard() override;
+    void SetPrimarySelection(std::shared_ptr<DataOffer> pOffer) override;
+    std::shared_ptr<DataOffer> GetPrimarySelection() override;
 
     // For tests and the tools they drive: the server's ids of a frame's shell and of the
     // drawing area inside it (0 for an unknown frame), whether it is on screen and drawn, and a

@@ -2,6 +2,8 @@
 #include "x11drop.hxx"
 #include "x11selection.hxx"
 
+#include <tulk/utf8.hxx>
+
 #include <Xm/Xm.h>
 #include <Xm/DrawingA.h>
 #include <Xm/Protocols.h>
@@ -11,6 +13,8 @@
 #include <X11/keysym.h>
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <unistd.h>
 #include <time.h>
@@ -18,9 +22,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -110,6 +116,84 @@ int BitsOfMask(unsigned long nMask)
     return nBits;
 }
 
+// The character of a keysym, for a display without an input method: Latin-1 keysyms are their
+// own code points, Unicode keysyms carry theirs, and the Latin-9 letters and the euro sign that
+// have keysyms of their own are looked up. 0 for keysyms that type nothing.
+uint32_t CharOfKeySym(KeySym nSym)
+{
+    if ((nSym >= 0x20 && nSym <= 0x7E) || (nSym >= 0xA0 && nSym <= 0xFF))
+        return static_cast<uint32_t>(nSym);
+    if (nSym >= 0x01000100 && nSym <= 0x0110FFFF)
+        return static_cast<uint32_t>(nSym - 0x01000000);
+    struct Legacy
+    {
+        KeySym nSym;
+        uint32_t nChar;
+    };
+    static const Legacy aLegacy[] = {
+        { XK_EuroSign, 0x20AC }, { XK_OE, 0x0152 }, { XK_oe, 0x0153 }, { XK_Ydiaeresis, 0x0178 },
+        { XK_Scaron, 0x0160 },   { XK_scaron, 0x0161 }, { XK_Zcaron, 0x017D }, { XK_zcaron, 0x017E },
+    };
+    for (const Legacy& r : aLegacy)
+        if (r.nSym == nSym)
+            return r.nChar;
+    return 0;
+}
+
+// The characters of a UTF-8 text, one by one.
+std::vector<uint32_t> CharsOf(const char* pText, size_t nLen)
+{
+    std::vector<uint32_t> aChars;
+    size_t nBytes = 0;
+    for (size_t i = 0; i < nLen; i += nBytes)
+        aChars.push_back(Utf8CharAt(pText, nLen, i, nBytes));
+    return aChars;
+}
+
+// Window titles: the window manager reads _NET_WM_NAME as UTF-8; WM_NAME, for those that
+// read only that, gets the Latin-1 form (other characters as '?').
+std::string Latin1Of(const char* pText)
+{
+    std::string a;
+    for (uint32_t c : CharsOf(pText, strlen(pText)))
+        a += c <= 0xFF ? static_cast<char>(c) : '?';
+    return a;
+}
+
+// A valid UTF-8 form of the text, for properties that must hold one.
+std::string ValidUtf8Of(const char* pText)
+{
+    std::string a;
+    for (uint32_t c : CharsOf(pText, strlen(pText)))
+        Utf8Append(a, c);
+    return a;
+}
+
+// The input method (dead keys, compose sequences) opens in a UTF-8 character type where the
+// system has one: it composes for that locale. The program's own locale is left as it was.
+XIM OpenInputMethod(Display* pDisplay)
+{
+    const char* pOld = setlocale(LC_CTYPE, nullptr);
+    std::string aOld = pOld ? pOld : "C";
+    auto aIsUtf8 = [] { return strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
+    if (!aIsUtf8() && !(setlocale(LC_CTYPE, "") && aIsUtf8()))
+        setlocale(LC_CTYPE, "C.UTF-8");
+    XIM pIM = nullptr;
+    if (XSupportsLocale())
+    {
+        XSetLocaleModifiers("");
+        pIM = XOpenIM(pDisplay, nullptr, nullptr, nullptr);
+        if (!pIM)
+        {
+            // A named server that does not run: the built-in method still composes.
+            XSetLocaleModifiers("@im=none");
+            pIM = XOpenIM(pDisplay, nullptr, nullptr, nullptr);
+        }
+    }
+    setlocale(LC_CTYPE, aOld.c_str());
+    return pIM;
+}
+
 } // namespace
 
 struct X11Frame
@@ -128,6 +212,7 @@ struct X11Frame
     bool bLost = false;     // its window was destroyed by another client
     bool bMapped = false;
     bool bExposed = false;
+    XIC pIC = nullptr;      // the input method's context of the area, null without one
 };
 
 struct X11DisplayImpl
@@ -143,6 +228,10 @@ struct X11DisplayImpl
     int aChannelBits[3] = {};
     GC pGC = nullptr;
     Atom nDeleteAtom = 0;
+    Atom nUtf8String = 0;
+    Atom nNetWmName = 0;
+    Atom nNetWmIconName = 0;
+    XIM pIM = nullptr;
     int aWakePipe[2] = { -1, -1 };
     // The last button press, to tell a double click.
     uint32_t nLastPressFrame = 0;
@@ -255,12 +344,46 @@ void OnInput(Widget, XtPointer pClient, XEvent* pEvent, Boolean*)
         case KeyPress:
         {
             XKeyEvent aKey = pEvent->xkey;
-            char aText[8] = {};
             KeySym nSym = NoSymbol;
+            uint16_t nMods = ModifiersOf(aKey.state);
+            if (pFrame->pIC)
+            {
+                std::vector<char> aText(64);
+                Status nStatus = 0;
+                int nLen = Xutf8LookupString(pFrame->pIC, &aKey, aText.data(), static_cast<int>(aText.size()), &nSym,
+                                             &nStatus);
+                if (nStatus == XBufferOverflow)
+                {
+                    // A long composed text: asked for again with the room it needs.
+                    aText.resize(static_cast<size_t>(nLen) + 1);
+                    nLen = Xutf8LookupString(pFrame->pIC, &aKey, aText.data(), static_cast<int>(aText.size()), &nSym,
+                                             &nStatus);
+                }
+                if (nStatus == XBufferOverflow || nStatus == XLookupNone)
+                    break;
+                if (nStatus == XLookupChars)
+                    nSym = NoSymbol;
+                bool bChars = nStatus == XLookupChars || nStatus == XLookupBoth;
+                // A composed text of several characters arrives as one key each.
+                std::vector<uint32_t> aChars = bChars ? CharsOf(aText.data(), static_cast<size_t>(nLen)) : std::vector<uint32_t>();
+                if (aChars.size() > 1)
+                {
+                    for (uint32_t nChar : aChars)
+                        pSink->FrameKey(0, nChar, nMods);
+                    break;
+                }
+                uint32_t nChar = aChars.empty() ? 0 : aChars[0];
+                if (nSym != NoSymbol || nChar)
+                    pSink->FrameKey(static_cast<uint32_t>(nSym), nChar, nMods);
+                break;
+            }
+            char aText[8] = {};
             int nLen = XLookupString(&aKey, aText, sizeof(aText) - 1, &nSym, nullptr);
-            char cChar = nLen == 1 ? aText[0] : 0;
-            if (nSym != NoSymbol || cChar)
-                pSink->FrameKey(static_cast<uint32_t>(nSym), cChar, ModifiersOf(aKey.state));
+            uint32_t nChar = nLen == 1 ? static_cast<unsigned char>(aText[0]) : 0;
+            if (!nChar)
+                nChar = CharOfKeySym(nSym);
+            if (nSym != NoSymbol || nChar)
+                pSink->FrameKey(static_cast<uint32_t>(nSym), nChar, nMods);
             break;
         }
         default:
@@ -342,6 +465,14 @@ void OnShellDestroyed(Widget, XtPointer pClient, XtPointer)
     std::erase_if(pFrame->pOwner->aDead, [pFrame](const std::unique_ptr<X11Frame>& p) { return p.get() == pFrame; });
 }
 
+void SetUtf8Title(const X11DisplayImpl& rImpl, ::Window nWindow, const char* pTitle)
+{
+    std::string aTitle = ValidUtf8Of(pTitle);
+    for (Atom nProperty : { rImpl.nNetWmName, rImpl.nNetWmIconName })
+        XChangeProperty(rImpl.pDisplay, nWindow, nProperty, rImpl.nUtf8String, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(aTitle.data()), static_cast<int>(aTitle.size()));
+}
+
 // Selection traffic goes to windows that are no widgets: Xt would drop it, so it is taken
 // before Xt's own dispatch.
 std::map<Display*, X11DisplayImpl*> aDisplays;
@@ -404,6 +535,10 @@ std::unique_ptr<X11Display> X11Display::Open(const char* pDisplayName)
     }
     pImpl->pGC = XCreateGC(pDisplay, DefaultRootWindow(pDisplay), 0, nullptr);
     pImpl->nDeleteAtom = XmInternAtom(pDisplay, const_cast<char*>("WM_DELETE_WINDOW"), False);
+    pImpl->nUtf8String = XInternAtom(pDisplay, "UTF8_STRING", False);
+    pImpl->nNetWmName = XInternAtom(pDisplay, "_NET_WM_NAME", False);
+    pImpl->nNetWmIconName = XInternAtom(pDisplay, "_NET_WM_ICON_NAME", False);
+    pImpl->pIM = OpenInputMethod(pDisplay);
     if (pipe2(pImpl->aWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         pImpl->aWakePipe[0] = pImpl->aWakePipe[1] = -1;
     pImpl->pSelections = std::make_unique<X11Selections>(pDisplay);
@@ -430,6 +565,8 @@ X11Display::~X11Display()
     XFreeGC(mpImpl->pDisplay, mpImpl->pGC);
     mpImpl->pDrop.reset();
     mpImpl->pSelections.reset();
+    if (mpImpl->pIM)
+        XCloseIM(mpImpl->pIM);
     aDisplays.erase(mpImpl->pDisplay);
     for (int nFd : mpImpl->aWakePipe)
         if (nFd >= 0)
@@ -453,9 +590,10 @@ uint32_t X11Display::CreateFrame(X11FrameSink* pSink, const char* pTitle, int32_
     pFrame->nWidth = std::max<int32_t>(nWidth, 1);
     pFrame->nHeight = std::max<int32_t>(nHeight, 1);
     // The place is a request: without a window manager it is where the window appears.
+    std::string aLatin1Title = Latin1Of(pTitle ? pTitle : "");
     pFrame->pShell = XtVaAppCreateShell(
         "frame", "Qel", topLevelShellWidgetClass, mpImpl->pDisplay,
-        XmNtitle, pTitle ? pTitle : "", XmNiconName, pTitle ? pTitle : "",
+        XmNtitle, aLatin1Title.c_str(), XmNiconName, aLatin1Title.c_str(),
         XmNtitleEncoding, XA_STRING, XmNiconNameEncoding, XA_STRING,
         XmNdeleteResponse, XmDO_NOTHING, XmNallowShellResize, True, XmNinput, True,
         XmNx, static_cast<Position>(nX), XmNy, static_cast<Position>(nY),
@@ -481,6 +619,12 @@ uint32_t X11Display::CreateFrame(X11FrameSink* pSink, const char* pTitle, int32_
     // The raster paints every pixel: a background the server fills first would only flicker.
     XSetWindowBackgroundPixmap(mpImpl->pDisplay, XtWindow(pFrame->pArea), None);
     mpImpl->pDrop->MakeAware(XtWindow(pFrame->pShell));
+    SetUtf8Title(*mpImpl, XtWindow(pFrame->pShell), pTitle ? pTitle : "");
+    if (mpImpl->pIM)
+        pFrame->pIC = XCreateIC(mpImpl->pIM, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                                XtWindow(pFrame->pArea), XNFocusWindow, XtWindow(pFrame->pArea), nullptr);
+    if (pFrame->pIC)
+        XSetICFocus(pFrame->pIC);
 
     uint32_t nId = pFrame->nId;
     mpImpl->aFrames.emplace(nId, std::move(pFrame));
@@ -494,6 +638,11 @@ void X11Display::DestroyFrame(uint32_t nFrame)
         return;
     X11Frame* pFrame = it->second.get();
     pFrame->bDead = true;
+    if (pFrame->pIC)
+    {
+        XDestroyIC(pFrame->pIC);
+        pFrame->pIC = nullptr;
+    }
     mpImpl->pDrop->Forget(XtWindow(pFrame->pShell));
     Widget pShell = pFrame->pShell;
     mpImpl->aDead.push_back(std::move(it->second));
@@ -518,7 +667,9 @@ void X11Display::SetFrameTitle(uint32_t nFrame, const char* pTitle)
     X11Frame* pFrame = mpImpl->Find(nFrame);
     if (!mpImpl->Usable(pFrame))
         return;
-    XtVaSetValues(pFrame->pShell, XmNtitle, pTitle ? pTitle : "", XmNiconName, pTitle ? pTitle : "", nullptr);
+    std::string aLatin1Title = Latin1Of(pTitle ? pTitle : "");
+    XtVaSetValues(pFrame->pShell, XmNtitle, aLatin1Title.c_str(), XmNiconName, aLatin1Title.c_str(), nullptr);
+    SetUtf8Title(*mpImpl, XtWindow(pFrame->pShell), pTitle ? pTitle : "");
 }
 
 void X11Display::SetFramePos(uint32_t nFrame, int32_t nX, int32_t nY)
@@ -708,4 +859,14 @@ void X11Display::SetClipboard(std::shared_ptr<X11Data> pOffer)
 std::shared_ptr<X11Data> X11Display::GetClipboard()
 {
     return mpImpl->pSelections->GetClipboard();
+}
+
+void X11Display::SetPrimary(std::shared_ptr<X11Data> pOffer)
+{
+    mpImpl->pSelections->SetPrimary(std::move(pOffer));
+}
+
+std::shared_ptr<X11Data> X11Display::GetPrimary()
+{
+    return mpImpl->pSelections->GetPrimary();
 }

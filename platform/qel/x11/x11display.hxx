@@ -25,9 +25,10 @@ public:
     virtual void FrameWheel(int32_t /*nX*/, int32_t /*nY*/, uint16_t /*nButton*/, uint16_t /*nModifiers*/) {}
     // nButtons: X11_BUTTON_* bits of the buttons held during the move.
     virtual void FrameMouseMove(int32_t nX, int32_t nY, uint16_t nButtons, uint16_t nModifiers) = 0;
-    // A key press. nKeySym: the X keysym as the modifiers make it (Shift+a gives 'A');
-    // cChar: the 8-bit character the key types, 0 when none.
-    virtual void FrameKey(uint32_t nKeySym, char cChar, uint16_t nModifiers) = 0;
+    // A key press. nKeySym: the X keysym as the modifiers make it (Shift+a gives 'A'), or 0
+    // for what an input method composed; nChar: the character the key (or the input method)
+    // types as a Unicode code point, 0 when none.
+    virtual void FrameKey(uint32_t nKeySym, uint32_t nChar, uint16_t nModifiers) = 0;
     // The window manager (or whoever speaks for it) asks the window to close.
     virtual void FrameCloseRequest() = 0;
     // The window's size changed from outside (a window manager, the user).
@@ -81,9 +82,11 @@ public:
     void WakeUp();
     // Sends what is buffered and waits until the server has done it.
     void Sync();
-    // The CLIPBOARD selection (see x11selection.hxx).
+    // The CLIPBOARD and PRIMARY selections (see x11selection.hxx).
     void SetClipboard(std::shared_ptr<X11Data> pOffer);
     std::shared_ptr<X11Data> GetClipboard();
+    void SetPrimary(std::shared_ptr<X11Data> pOffer);
+    std::shared_ptr<X11Data> GetPrimary();
     // The server's ids, for tests and for the tools they drive.
     uint32_t GetShellWindowId(uint32_t nFrame) const;
     uint32_t GetAreaWindowId(uint32_t nFrame) const;

@@ -22,7 +22,7 @@ int64_t NowMs()
 }
 }
 
-struct X11SelectionsImpl
+struct X11SelectionsImpl : std::enable_shared_from_this<X11SelectionsImpl>
 {
     Display* pDisplay = nullptr;
     ::Window nWindow = 0;
@@ -32,8 +32,47 @@ struct X11SelectionsImpl
     Atom nIncr = 0;
     Atom nReceive = 0;      // where owners put what we asked for
     Atom nTimeProbe = 0;    // appended to, to learn the server's time
-    std::shared_ptr<X11Data> pOwned;
-    ::Time nOwnedSince = CurrentTime;
+    // What this process offers under CLIPBOARD and PRIMARY.
+    struct Owned
+    {
+        std::shared_ptr<X11Data> pData;
+        ::Time nSince = CurrentTime;
+    };
+    Owned aClipboard;
+    Owned aPrimary;
+
+    Owned* OwnedOf(Atom nSelection)
+    {
+        if (nSelection == nClipboard)
+            return &aClipboard;
+        if (nSelection == XA_PRIMARY)
+            return &aPrimary;
+        return nullptr;
+    }
+
+    void Own(Atom nSelection, std::shared_ptr<X11Data> pOffer)
+    {
+        Owned& rOwned = *OwnedOf(nSelection);
+        ::Time nTime = GetServerTime();
+        if (!pOffer)
+        {
+            if (rOwned.pData && XGetSelectionOwner(pDisplay, nSelection) == nWindow)
+                XSetSelectionOwner(pDisplay, nSelection, None, nTime);
+            rOwned.pData.reset();
+            XFlush(pDisplay);
+            return;
+        }
+        XSetSelectionOwner(pDisplay, nSelection, nWindow, nTime);
+        if (XGetSelectionOwner(pDisplay, nSelection) != nWindow)
+        {
+            rOwned.pData.reset();
+            return;
+        }
+        rOwned.pData = std::move(pOffer);
+        rOwned.nSince = nTime;
+    }
+
+    std::shared_ptr<X11Data> OfferOf(Atom nSelection);
 
     // Waits for an event that the predicate picks, leaving all others queued.
     bool WaitFor(XEvent& rEvent, Bool (*pPick)(Display*, XEvent*, XPointer), XPointer pArg, int64_t nEnd)
@@ -188,7 +227,10 @@ struct X11SelectionsImpl
         aReply.time = rRequest.time;
         // Obsolete requestors name no property: the target is the property then.
         Atom nProperty = rRequest.property != None ? rRequest.property : rRequest.target;
-        bool bCurrent = rRequest.selection == nClipboard && pOwned &&
+        Owned* pOwnedSel = OwnedOf(rRequest.selection);
+        std::shared_ptr<X11Data> pOwned = pOwnedSel ? pOwnedSel->pData : nullptr;
+        ::Time nOwnedSince = pOwnedSel ? pOwnedSel->nSince : CurrentTime;
+        bool bCurrent = pOwned &&
                         (rRequest.time == CurrentTime || nOwnedSince == CurrentTime || rRequest.time >= nOwnedSince);
         if (bCurrent && rRequest.target == nTargets)
         {
@@ -299,6 +341,16 @@ private:
 };
 }
 
+std::shared_ptr<X11Data> X11SelectionsImpl::OfferOf(Atom nSelection)
+{
+    ::Window nOwner = XGetSelectionOwner(pDisplay, nSelection);
+    if (nOwner == nWindow)
+        return OwnedOf(nSelection)->pData;
+    if (nOwner == None)
+        return nullptr;
+    return std::make_shared<X11SelectionOffer>(shared_from_this(), nSelection, CurrentTime);
+}
+
 X11Selections::X11Selections(Display* pDisplay) : mpImpl(std::make_shared<X11SelectionsImpl>())
 {
     X11SelectionsImpl& r = *mpImpl;
@@ -335,9 +387,9 @@ bool X11Selections::HandleEvent(XEvent& rEvent)
             return false;
         // Giving the clipboard up and taking it again sends a notice of the first that comes
         // after the second: only the server knows who owns it now.
-        if (rEvent.xselectionclear.selection == r.nClipboard &&
-            XGetSelectionOwner(r.pDisplay, r.nClipboard) != r.nWindow)
-            r.pOwned.reset();
+        if (X11SelectionsImpl::Owned* pOwned = r.OwnedOf(rEvent.xselectionclear.selection);
+            pOwned && XGetSelectionOwner(r.pDisplay, rEvent.xselectionclear.selection) != r.nWindow)
+            pOwned->pData.reset();
         return true;
     case SelectionNotify:
         // An answer that came after its request gave up.
@@ -351,35 +403,22 @@ bool X11Selections::HandleEvent(XEvent& rEvent)
 
 void X11Selections::SetClipboard(std::shared_ptr<X11Data> pOffer)
 {
-    X11SelectionsImpl& r = *mpImpl;
-    ::Time nTime = r.GetServerTime();
-    if (!pOffer)
-    {
-        if (r.pOwned && XGetSelectionOwner(r.pDisplay, r.nClipboard) == r.nWindow)
-            XSetSelectionOwner(r.pDisplay, r.nClipboard, None, nTime);
-        r.pOwned.reset();
-        XFlush(r.pDisplay);
-        return;
-    }
-    XSetSelectionOwner(r.pDisplay, r.nClipboard, r.nWindow, nTime);
-    if (XGetSelectionOwner(r.pDisplay, r.nClipboard) != r.nWindow)
-    {
-        r.pOwned.reset();
-        return;
-    }
-    r.pOwned = std::move(pOffer);
-    r.nOwnedSince = nTime;
+    mpImpl->Own(mpImpl->nClipboard, std::move(pOffer));
 }
 
 std::shared_ptr<X11Data> X11Selections::GetClipboard()
 {
-    X11SelectionsImpl& r = *mpImpl;
-    ::Window nOwner = XGetSelectionOwner(r.pDisplay, r.nClipboard);
-    if (nOwner == r.nWindow)
-        return r.pOwned;
-    if (nOwner == None)
-        return nullptr;
-    return std::make_shared<X11SelectionOffer>(mpImpl, r.nClipboard, CurrentTime);
+    return mpImpl->OfferOf(mpImpl->nClipboard);
+}
+
+void X11Selections::SetPrimary(std::shared_ptr<X11Data> pOffer)
+{
+    mpImpl->Own(XA_PRIMARY, std::move(pOffer));
+}
+
+std::shared_ptr<X11Data> X11Selections::GetPrimary()
+{
+    return mpImpl->OfferOf(XA_PRIMARY);
 }
 
 std::shared_ptr<X11Data> X11Selections::MakeOffer(unsigned long nSelection, unsigned long nTime,

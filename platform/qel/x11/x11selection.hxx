@@ -2,8 +2,8 @@
 #define QEL_X11_X11SELECTION_HXX
 
 // The X selections of one display connection, through a window of their own that is never
-// shown: this process as the owner of CLIPBOARD, answering other programs' requests for it,
-// and as the requestor of any selection (CLIPBOARD; a drag's XdndSelection).
+// shown: this process as the owner of CLIPBOARD and PRIMARY, answering other programs' requests
+// for them, and as the requestor of any selection (CLIPBOARD, PRIMARY; a drag's XdndSelection).
 //
 // Requests are synchronous: the toolkit's call waits, with a time limit, for the events that
 // answer it and for no others, so no other input is handled in the middle of a paste or a
@@ -46,6 +46,8 @@ public:
 
     void SetClipboard(std::shared_ptr<X11Data> pOffer);
     std::shared_ptr<X11Data> GetClipboard();
+    void SetPrimary(std::shared_ptr<X11Data> pOffer);
+    std::shared_ptr<X11Data> GetPrimary();
 
     // What the owner of a selection offers at a server time; with aTypes given (a drag
     // names its types itself) the owner is not asked for its targets.

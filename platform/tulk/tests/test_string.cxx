@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <tulk/string.hxx>
 
@@ -131,9 +132,65 @@ TEST(String, CaseBlanksAndLetters)
     EXPECT_EQ(String(s).EraseAllChars(), "Abc\xE4" "1");
     EXPECT_EQ(String("xxaxx").EraseAllChars('x'), "a");
 
-    EXPECT_TRUE(String("Stra\xDF" "e").IsAlpha());
-    EXPECT_FALSE(String("a\xD7" "b").IsAlpha());      // the multiplication sign
+    EXPECT_TRUE(String("Stra\xC3\x9F" "e").IsAlpha());   // UTF-8 characters
+    EXPECT_FALSE(String("a\xC3\x97" "b").IsAlpha());     // the multiplication sign
+    EXPECT_FALSE(String("Stra\xDF" "e").IsAlpha());       // a byte that is no UTF-8
+    EXPECT_TRUE(String("M\xC3\xBCller1").IsAlphaNumeric());
     EXPECT_FALSE(String("R2D2").IsAlpha());
     EXPECT_TRUE(String("R2D2").IsAlphaNumeric());
     EXPECT_FALSE(String("R2-D2").IsAlphaNumeric());
+}
+
+// Each case: bytes, and the characters a reader walks over (code point, bytes taken).
+TEST(String, Utf8CharactersAndBytesOfNoCharacter)
+{
+    struct Step { uint32_t nChar; size_t nBytes; };
+    struct Case { std::string aBytes; std::vector<Step> aSteps; };
+    const Case aCases[] = {
+        {"a\xC3\xA9", {{'a', 1}, {0xE9, 2}}},
+        {"\xE2\x82\xAC\xF0\x9F\x98\x80", {{0x20AC, 3}, {0x1F600, 4}}},
+        {"\xFF\xC3", {{UTF8_REPLACEMENT, 1}, {UTF8_REPLACEMENT, 1}}},        // no lead; cut short
+        {"\x80z", {{UTF8_REPLACEMENT, 1}, {'z', 1}}},                        // a stray continuation
+        {"\xC0\xAF", {{UTF8_REPLACEMENT, 1}, {UTF8_REPLACEMENT, 1}}},        // overlong '/'
+        {"\xED\xA0\x80", {{UTF8_REPLACEMENT, 1}, {UTF8_REPLACEMENT, 1}, {UTF8_REPLACEMENT, 1}}},  // surrogate
+        {"\xF4\x90\x80\x80", {{UTF8_REPLACEMENT, 1}, {UTF8_REPLACEMENT, 1}, {UTF8_REPLACEMENT, 1}, {UTF8_REPLACEMENT, 1}}},
+        {"\xE2\x82" "a", {{UTF8_REPLACEMENT, 1}, {UTF8_REPLACEMENT, 1}, {'a', 1}}},
+        {"\xEF\xBF\xBD", {{0xFFFD, 3}}},                                     // a real U+FFFD is valid
+    };
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.aBytes);
+        String aText(c.aBytes.data(), uint16_t(c.aBytes.size()));
+        std::vector<uint16_t> aStarts;
+        size_t nPos = 0;
+        for (const Step& s : c.aSteps)
+        {
+            size_t nBytes = 0;
+            EXPECT_EQ(Utf8CharAt(c.aBytes.data(), c.aBytes.size(), nPos, nBytes), s.nChar);
+            EXPECT_EQ(nBytes, s.nBytes);
+            EXPECT_EQ(Utf8NextPos(aText, uint16_t(nPos)), nPos + s.nBytes);
+            aStarts.push_back(uint16_t(nPos));
+            nPos += s.nBytes;
+        }
+        EXPECT_EQ(nPos, c.aBytes.size());
+        // Walking back stops at the same places.
+        uint16_t nBack = aText.Len();
+        for (size_t i = aStarts.size(); i-- > 0;)
+        {
+            nBack = Utf8PrevPos(aText, nBack);
+            EXPECT_EQ(nBack, aStarts[i]);
+        }
+        bool bValid = true;
+        for (const Step& s : c.aSteps)
+            bValid = bValid && !(s.nChar == UTF8_REPLACEMENT && s.nBytes == 1);
+        EXPECT_EQ(Utf8IsValid(aText), bValid);
+    }
+    size_t nBytes = 7;
+    EXPECT_EQ(Utf8CharAt("a", 1, 1, nBytes), 0u);
+    EXPECT_EQ(nBytes, 0u);
+
+    std::string aOut;
+    for (uint32_t c : {0x41u, 0xE9u, 0x20ACu, 0x1F600u, 0xD800u, 0x110000u})
+        Utf8Append(aOut, c);
+    EXPECT_EQ(aOut, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
 }

@@ -140,7 +140,7 @@ TEST_F(X11BackendTest, KeysBecomeToolkitCodesAndCharacters)
     {
         const char* pKeys;
         uint16_t nCode;
-        char cChar;
+        uint32_t nChar;
         uint16_t nModifier;
     };
     // Shift_L alone has neither code nor character: nothing is reported for it.
@@ -164,6 +164,11 @@ TEST_F(X11BackendTest, KeysBecomeToolkitCodesAndCharacters)
         { "Next", KEY_PAGEDOWN, 0, 0 },
         // On the server's US layout "+" is Shift with "=": xdotool holds Shift for it.
         { "plus", 0, '+', KEY_SHIFT },
+        // Keysyms beyond ASCII type their character: Latin-1, Latin-9, a Unicode keysym.
+        { "eacute", 0, 0xE9, 0 },
+        { "EuroSign", 0, 0x20AC, 0 },
+        { "oe", 0, 0x153, 0 },
+        { "U263A", 0, 0x263A, 0 },
     };
     std::vector<std::string> aArgs = { "xdotool", "mousemove", "--window", std::to_string(pBackend->GetAreaWindowId(nFrame)),
                                        "5", "5", "key", "--delay", "5" };
@@ -171,7 +176,7 @@ TEST_F(X11BackendTest, KeysBecomeToolkitCodesAndCharacters)
     for (const Case& r : aCases)
     {
         aArgs.push_back(r.pKeys);
-        if (r.nCode || r.cChar)
+        if (r.nCode || r.nChar)
             aExpected.push_back(r);
     }
     RunTool(aArgs, [&] { return aSink.Of(DisplayEventKind::KeyInput).size() >= aExpected.size(); });
@@ -182,7 +187,7 @@ TEST_F(X11BackendTest, KeysBecomeToolkitCodesAndCharacters)
         SCOPED_TRACE(aExpected[i].pKeys);
         EXPECT_EQ(aKeys[i].nFrame, nFrame);
         EXPECT_EQ(aKeys[i].nKeyCode, aExpected[i].nCode);
-        EXPECT_EQ(aKeys[i].cChar, aExpected[i].cChar);
+        EXPECT_EQ(aKeys[i].nChar, aExpected[i].nChar);
         EXPECT_EQ(aKeys[i].nModifier, aExpected[i].nModifier);
     }
 }

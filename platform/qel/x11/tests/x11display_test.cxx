@@ -42,9 +42,10 @@ struct RecordingSink : X11FrameSink
                        " m" + std::to_string(nMods));
     }
     void FrameMouseMove(int32_t, int32_t, uint16_t, uint16_t) override {}
-    void FrameKey(uint32_t nKeySym, char cChar, uint16_t nMods) override
+    void FrameKey(uint32_t nKeySym, uint32_t nChar, uint16_t nMods) override
     {
-        aLog.push_back("key " + std::to_string(nKeySym) + " '" + std::string(cChar ? 1 : 0, cChar) +
+        std::string aChar = nChar < 0x80 ? std::string(nChar ? 1 : 0, char(nChar)) : "U+" + std::to_string(nChar);
+        aLog.push_back("key " + std::to_string(nKeySym) + " '" + aChar +
                        "' m" + std::to_string(nMods));
     }
     void FrameCloseRequest() override { aLog.push_back("close"); }
@@ -173,23 +174,29 @@ TEST_F(X11DisplayTest, WindowShowsRasterAtItsPlaceAndIsFoundByTitle)
     EXPECT_EQ(nWrong, 0);
 }
 
-// Toolkit texts are Latin-1, which is what X calls STRING: the bytes go to the server as
-// they are, before and after the window is shown.
-TEST_F(X11DisplayTest, TitlesAreLatin1)
+// Toolkit texts are UTF-8: the window manager reads them from _NET_WM_NAME; WM_NAME, for
+// those that read only that, holds the Latin-1 form (what X calls STRING). Before and after the
+// window is shown; bytes that are no UTF-8 show as U+FFFD.
+TEST_F(X11DisplayTest, TitlesAreUtf8)
 {
-    const std::string aBefore = "Gr\xF6\xDF" "e";
-    const std::string aAfter = "\xC9tat \xE0 jour";
+    const std::string aBefore = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC";
+    const std::string aAfter = "\xC3\x89tat \xFF";
     FillPattern(aSink, 10, 10, 10);
     aSink.nFrame = pDisplay->CreateFrame(&aSink, aBefore.c_str(), 0, 0, 10, 10);
     pDisplay->Sync();
+    uint32_t nShell = pDisplay->GetShellWindowId(aSink.nFrame);
     std::string aName;
-    ASSERT_TRUE(GetWindowName(pServer->GetDisplayName(), pDisplay->GetShellWindowId(aSink.nFrame), aName));
+    ASSERT_TRUE(GetWindowUtf8Name(pServer->GetDisplayName(), nShell, aName));
     EXPECT_EQ(aName, aBefore);
+    ASSERT_TRUE(GetWindowName(pServer->GetDisplayName(), nShell, aName));
+    EXPECT_EQ(aName, "Gr\xF6\xDF" "e ?");
     pDisplay->ShowFrame(aSink.nFrame, true);
     pDisplay->SetFrameTitle(aSink.nFrame, aAfter.c_str());
     pDisplay->Sync();
-    ASSERT_TRUE(GetWindowName(pServer->GetDisplayName(), pDisplay->GetShellWindowId(aSink.nFrame), aName));
-    EXPECT_EQ(aName, aAfter);
+    ASSERT_TRUE(GetWindowUtf8Name(pServer->GetDisplayName(), nShell, aName));
+    EXPECT_EQ(aName, "\xC3\x89tat \xEF\xBF\xBD");
+    ASSERT_TRUE(GetWindowName(pServer->GetDisplayName(), nShell, aName));
+    EXPECT_EQ(aName, "\xC9tat ?");
 }
 
 TEST_F(X11DisplayTest, PartialPutChangesOnlyThatPart)

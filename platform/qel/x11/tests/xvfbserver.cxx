@@ -326,6 +326,27 @@ bool GetWindowName(const std::string& rDisplay, uint32_t nWindowId, std::string&
     return bFound;
 }
 
+bool GetWindowUtf8Name(const std::string& rDisplay, uint32_t nWindowId, std::string& rName)
+{
+    Display* pX = XOpenDisplay(rDisplay.c_str());
+    if (!pX)
+        return false;
+    Atom nUtf8 = XInternAtom(pX, "UTF8_STRING", False);
+    Atom nType = None;
+    int nFormat = 0;
+    unsigned long nItems = 0, nAfter = 0;
+    unsigned char* pData = nullptr;
+    bool bFound = XGetWindowProperty(pX, nWindowId, XInternAtom(pX, "_NET_WM_NAME", False), 0, 1024, False,
+                                     AnyPropertyType, &nType, &nFormat, &nItems, &nAfter, &pData) == Success &&
+                  nType == nUtf8 && nFormat == 8;
+    if (bFound)
+        rName.assign(reinterpret_cast<const char*>(pData), nItems);
+    if (pData)
+        XFree(pData);
+    XCloseDisplay(pX);
+    return bFound;
+}
+
 bool GetWindowScreenPos(const std::string& rDisplay, uint32_t nWindowId, int& rX, int& rY)
 {
     Display* pX = XOpenDisplay(rDisplay.c_str());

@@ -70,6 +70,8 @@ bool SendDeleteWindow(const std::string& rDisplay, uint32_t nWindowId);
 bool SetServerResources(const std::string& rDisplay, const std::string& rResources);
 // The window's WM_NAME as its bytes, and where it is on the screen.
 bool GetWindowName(const std::string& rDisplay, uint32_t nWindowId, std::string& rName);
+// The window's _NET_WM_NAME, when it is set with the type UTF8_STRING.
+bool GetWindowUtf8Name(const std::string& rDisplay, uint32_t nWindowId, std::string& rName);
 bool GetWindowScreenPos(const std::string& rDisplay, uint32_t nWindowId, int& rX, int& rY);
 // The X keysym of a key name ("Return", "A").
 uint32_t KeySymOf(const char* pName);
