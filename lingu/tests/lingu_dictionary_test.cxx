@@ -4,13 +4,12 @@
 #include <lingu/spellcheck.hxx>
 
 #include <qel/app.hxx>
+#include <tulk/tests/filesizelimit.hxx>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -297,30 +296,6 @@ TEST_F(UserDics, HyphenationFollowsTheMarksOfAnActiveList)
 
 namespace
 {
-// Caps the size of files this process writes while it lives; a write past it fails (EFBIG)
-// as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t nBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &aOld);
-        pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit aNew = aOld;
-        aNew.rlim_cur = nBytes;
-        setrlimit(RLIMIT_FSIZE, &aNew);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &aOld);
-        std::signal(SIGXFSZ, pOldHandler);
-    }
-
-private:
-    struct rlimit aOld = {};
-    void (*pOldHandler)(int) = nullptr;
-};
-
 std::string Listing(const std::string& rFolder)
 {
     std::string aNames;

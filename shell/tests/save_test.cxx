@@ -6,13 +6,12 @@
 #include "yabapp.hxx"
 #include "yabdll.hxx"
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <tulk/tests/filesizelimit.hxx>
 #include <yab/yabdoc.hxx>
 
 namespace
@@ -38,29 +37,6 @@ size_t FilesIn(const std::string& rFolder)
     return size_t(std::distance(std::filesystem::directory_iterator(rFolder), std::filesystem::directory_iterator()));
 }
 
-// A limit on the size of files this process writes, for as long as it lives; writes past it
-// fail with EFBIG instead of killing the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t nBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &aOld);
-        pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit aNew = aOld;
-        aNew.rlim_cur = nBytes;
-        setrlimit(RLIMIT_FSIZE, &aNew);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &aOld);
-        std::signal(SIGXFSZ, pOldHandler);
-    }
-
-private:
-    struct rlimit aOld = {};
-    void (*pOldHandler)(int) = nullptr;
-};
 }
 
 TEST(Vimage3Save, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile)
