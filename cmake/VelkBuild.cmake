@@ -41,6 +41,8 @@ function(velk_test name)
   endif()
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test helpers shared between folders live under platform/ (tulk/tests, hosts/tests, ...).
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(NOT A_LABELS)
     set(A_LABELS unit)

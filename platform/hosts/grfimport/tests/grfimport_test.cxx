@@ -2,6 +2,8 @@
 // be read, is not a regular file, is beyond the import limits, or holds damaged data.
 #include <gtest/gtest.h>
 
+#include <hosts/tests/programrun.hxx>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,21 +16,6 @@
 
 namespace
 {
-// The exit status and the stderr of the command.
-std::pair<int, std::string> RunCommand(const std::string& rCommand)
-{
-    std::string aErrors;
-    FILE* pPipe = popen((rCommand + " 2>&1 >/dev/null </dev/null").c_str(), "r");
-    if (!pPipe)
-        return { -1, aErrors };
-    char aBuffer[512];
-    size_t nRead;
-    while ((nRead = fread(aBuffer, 1, sizeof(aBuffer), pPipe)) > 0)
-        aErrors.append(aBuffer, nRead);
-    const int nWait = pclose(pPipe);
-    return { WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1, aErrors };
-}
-
 void Write(const std::string& rPath, const std::string& rData)
 {
     std::ofstream(rPath, std::ios::binary) << rData;
