@@ -14,28 +14,6 @@ namespace
     // As many links as the kernel follows in one path.
     constexpr int MAX_LINKS = 40;
 
-    ErrCode ReplaceError(int nErrno)
-    {
-        switch (nErrno)
-        {
-            case ENOENT:
-            case ENOTDIR:
-                return STREAM_ERROR_FILENOTFOUND;
-            case EACCES:
-            case EPERM:
-            case EROFS:
-            case ETXTBSY:
-            case ELOOP:
-                return STREAM_ERROR_ACCESSDENIED;
-            case EISDIR:
-                return STREAM_ERROR_ISDIRECTORY;
-            case ENOMEM:
-                return STREAM_ERROR_OUTOFMEMORY;
-            default:
-                return STREAM_ERROR_WRITE;
-        }
-    }
-
     std::string FolderOf(const std::string& rPath)
     {
         const size_t nSlash = rPath.rfind('/');
@@ -127,7 +105,7 @@ ErrCode FileReplacer::Begin()
         return STREAM_ERROR_FILENOTFOUND;
     std::string aTarget;
     if (const int nErr = FollowLinks(maPath.GetStr(), aTarget))
-        return ReplaceError(nErr);
+        return StreamErrorOf(nErr, STREAM_ERROR_WRITE);
     maTarget = String(aTarget.c_str());
 
     struct stat aStat;
@@ -140,13 +118,13 @@ ErrCode FileReplacer::Begin()
             return STREAM_ERROR_NOTAFILE;
         // Renaming could replace a file the user may not write: writing it in place could not.
         if (access(aTarget.c_str(), W_OK) != 0)
-            return ReplaceError(errno);
+            return StreamErrorOf(errno, STREAM_ERROR_WRITE);
         mnMode = aStat.st_mode & 07777;
         mnUid = aStat.st_uid;
         mnGid = aStat.st_gid;
     }
     else if (errno != ENOENT)
-        return ReplaceError(errno);
+        return StreamErrorOf(errno, STREAM_ERROR_WRITE);
 
     // Hidden, so that a folder listing in between shows no stray file. An existing file's
     // contents are never readable by others through the temporary file before its mode is set.
@@ -163,7 +141,7 @@ ErrCode FileReplacer::Begin()
             return ERRCODE_NONE;
         }
         if (errno != EEXIST)
-            return ReplaceError(errno);
+            return StreamErrorOf(errno, STREAM_ERROR_WRITE);
     }
     return STREAM_ERROR_GENERAL;
 }

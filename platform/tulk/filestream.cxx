@@ -5,33 +5,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
+ErrCode StreamErrorOf(int nErrno, ErrCode nOther)
 {
-    ErrCode OpenError(int nErrno)
+    switch (nErrno)
     {
-        switch (nErrno)
-        {
-            case ENOENT:
-            case ENOTDIR:
-                return STREAM_ERROR_FILENOTFOUND;
-            case EACCES:
-            case EPERM:
-            case EROFS:
-            case ETXTBSY:
-                return STREAM_ERROR_ACCESSDENIED;
-            case EISDIR:
-                return STREAM_ERROR_ISDIRECTORY;
-            case ENOMEM:
-                return STREAM_ERROR_OUTOFMEMORY;
-            // What a FIFO without a reader, a socket or a device without its driver answer to
-            // an open that must not wait.
-            case ENXIO:
-            case ENODEV:
-            case EWOULDBLOCK:
-                return STREAM_ERROR_NOTAFILE;
-            default:
-                return STREAM_ERROR_GENERAL;
-        }
+        case ENOENT:
+        case ENOTDIR:
+            return STREAM_ERROR_FILENOTFOUND;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+        case ELOOP:
+            return STREAM_ERROR_ACCESSDENIED;
+        case EISDIR:
+            return STREAM_ERROR_ISDIRECTORY;
+        case ENOMEM:
+            return STREAM_ERROR_OUTOFMEMORY;
+        // What a FIFO without a reader, a socket or a device without its driver answer to
+        // an open that must not wait.
+        case ENXIO:
+        case ENODEV:
+        case EWOULDBLOCK:
+            return STREAM_ERROR_NOTAFILE;
+        default:
+            return nOther;
     }
 }
 
@@ -89,13 +87,13 @@ bool QelFileStream::Open(const String& rFileName, StreamMode nMode)
     while (nFd < 0 && errno == EINTR);
     if (nFd < 0)
     {
-        SetError(OpenError(errno));
+        SetError(StreamErrorOf(errno));
         return false;
     }
     struct stat aStat;
     ErrCode nKindError = ERRCODE_NONE;
     if (fstat(nFd, &aStat) != 0)
-        nKindError = OpenError(errno);
+        nKindError = StreamErrorOf(errno);
     else if (S_ISDIR(aStat.st_mode))
         nKindError = STREAM_ERROR_ISDIRECTORY;
     else if (!S_ISREG(aStat.st_mode))
@@ -133,7 +131,7 @@ bool QelFileStream::OpenDescriptor(int nFd, const String& rFileName, StreamMode 
     const int nCopy = fcntl(nFd, F_DUPFD_CLOEXEC, 0);
     if (nCopy < 0)
     {
-        SetError(OpenError(errno));
+        SetError(StreamErrorOf(errno));
         return false;
     }
     mnFd = nCopy;

@@ -31,6 +31,10 @@ inline bool IsStreamError(ErrCode n)
     return (n & ERRCODE_WARNING_MASK) == 0 && (n & ERRCODE_ERROR_MASK) != 0;
 }
 
+// The stream error for what a failed system call on a file left in errno; nOther where none
+// of the stream errors fits better.
+ErrCode StreamErrorOf(int nErrno, ErrCode nOther = STREAM_ERROR_GENERAL);
+
 constexpr uint16_t NUMBERFORMAT_INT_BIGENDIAN = 0x0000;
 constexpr uint16_t NUMBERFORMAT_INT_LITTLEENDIAN = 0xFFFF;
 
