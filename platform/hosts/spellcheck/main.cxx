@@ -22,6 +22,8 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef SPELLCHECK_DEFAULT_DATA
 #define SPELLCHECK_DEFAULT_DATA "."
@@ -82,6 +84,18 @@ int Fail(const std::string& rText)
     return 1;
 }
 
+// What stands in the way of saving a dictionary, as far as the file shows it ("" when it
+// doesn't: a full disk, a failing write).
+std::string WhyNotWritten(const std::string& rPath)
+{
+    struct stat aStat;
+    if (stat(rPath.c_str(), &aStat) == 0 && !S_ISREG(aStat.st_mode))
+        return ": not a regular file";
+    if (access(rPath.c_str(), F_OK) == 0 && access(rPath.c_str(), W_OK) != 0)
+        return ": permission denied";
+    return std::string();
+}
+
 std::string Hex(uint16_t n)
 {
     char aBuf[8];
@@ -128,7 +142,7 @@ int AddToUserDic(SpellCheck& rSpell, const Options& rOpt)
                     std::to_string(rSpell.GetEngineError()) + ")");
     DicListElem* pElem = rSpell.GetDicList().GetElem(nPos);
     if (pElem->pDic && !pElem->pDic->SaveDictionary() && pElem->pDic->IsModified())
-        return Fail("cannot write " + rOpt.aDic + "/" + USER_DIC);
+        return Fail("cannot write " + rOpt.aDic + "/" + USER_DIC + WhyNotWritten(rOpt.aDic + "/" + USER_DIC));
     return 0;
 }
 

@@ -89,6 +89,7 @@ TEST_F(SpellcheckDic, AFifoAsTheUserDictionaryIsNotWaitedFor)
         if (std::string(pArgs) == "--add velkoffice")
         {
             EXPECT_EQ(nStatus, 1);
+            EXPECT_NE(aErr.find("user.dic: not a regular file"), std::string::npos) << aErr;
         }
     }
     struct stat aStat;
