@@ -42,8 +42,9 @@ typedef uint16_t (*GraphicImportReasonFunc)(const String& rPath, Graphic& rGraph
                                             FilterProgressCallback pCallback, void* pCallerData,
                                             Config* pConfig);
 
-// Whether the path names a file the module may open: IMPORT_DONE, or why not. A FIFO or a
-// device is refused before any open, which could wait for a writer that never comes.
+// Whether the path names a file a module may open: IMPORT_DONE, or why not. For callers of a
+// module that answers only whether it imported; the modules themselves learn why from their
+// stream, which refuses a FIFO or a device at its open (ImportOpenReason).
 inline uint16_t ImportCheckFile(const char* pPath)
 {
     struct stat aStat;

@@ -11,8 +11,6 @@ extern "C" uint16_t GraphicImportReason(const String& rPath, Graphic& rGraphic,
                                         FilterProgressCallback pCallback, void* pCallerData,
                                         Config* /*pConfig*/)
 {
-    if (uint16_t nReason = ImportCheckFile(rPath.GetStr()))
-        return nReason;
     QelFileStream aStream(rPath, 1);
     if (!aStream.IsOpen())
         return ImportOpenReason(aStream);
