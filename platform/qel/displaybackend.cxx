@@ -54,15 +54,16 @@ bool CanOpenDisplay(std::string* pReason)
 
 DisplayBackend* GetDisplayBackend()
 {
-    std::string aReason;
-    if (!CanOpenDisplay(&aReason))
+    if (pOverride)
+        return pOverride;
+    if (!CanOpenDisplay())
     {
         // Running on unseen would leave the user waiting for a window that never comes.
-        fprintf(stderr, "%s: %s\n", program_invocation_short_name, aReason.c_str());
+        fprintf(stderr, "%s: %s\n", program_invocation_short_name, aNoDisplayReason.c_str());
         fflush(nullptr);
         std::_Exit(1);
     }
-    return pOverride ? pOverride : pChosen;
+    return pChosen;
 }
 
 void SetDisplayBackend(DisplayBackend* pBackend)
