@@ -6,6 +6,7 @@
 #include <string>
 #include <tulk/filereplace.hxx>
 #include <tulk/stream.hxx>
+#include <tulk/utf8.hxx>
 
 namespace
 {
@@ -31,47 +32,20 @@ void FormatScoreField(uint32_t nScore, uint8_t* pField)
     std::memcpy(pField, aBuf, 4);
 }
 
-// Length of the UTF-8 sequence at p (at most nLeft bytes), 0 when it is none.
-size_t Utf8Length(const unsigned char* p, size_t nLeft)
-{
-    size_t nLen = 0;
-    if (p[0] >= 0xC2 && p[0] <= 0xDF)
-        nLen = 2;
-    else if (p[0] >= 0xE0 && p[0] <= 0xEF)
-        nLen = 3;
-    else if (p[0] >= 0xF0 && p[0] <= 0xF4)
-        nLen = 4;
-    if (nLen == 0 || nLen > nLeft)
-        return 0;
-    for (size_t i = 1; i < nLen; ++i)
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-    return nLen;
-}
-
 // The name as the hall of fame shows it: a damaged file may hold control bytes and stray
 // bytes of no character, which would reach the screen raw; each becomes a blank.
 std::string ShownName(const char* pName)
 {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(pName);
     const size_t nLen = strnlen(pName, 8);
     std::string aName;
-    for (size_t i = 0; i < nLen;)
+    size_t nSeq = 0;
+    for (size_t i = 0; i < nLen; i += nSeq)
     {
-        if (p[i] >= 0x20 && p[i] < 0x7F)
-        {
-            aName += char(p[i++]);
-            continue;
-        }
-        const size_t nSeq = Utf8Length(p + i, nLen - i);
-        if (nSeq == 0)
-        {
+        const uint32_t c = Utf8CharAt(pName, nLen, i, nSeq);
+        if (c < 0x20 || c == 0x7F || (c == UTF8_REPLACEMENT && nSeq == 1))
             aName += ' ';
-            ++i;
-            continue;
-        }
-        aName.append(pName + i, nSeq);
-        i += nSeq;
+        else
+            aName.append(pName + i, nSeq);
     }
     return aName;
 }
