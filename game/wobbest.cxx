@@ -42,7 +42,7 @@ std::string ShownName(const char* pName)
     for (size_t i = 0; i < nLen; i += nSeq)
     {
         const uint32_t c = Utf8CharAt(pName, nLen, i, nSeq);
-        if (c < 0x20 || c == 0x7F || (c == UTF8_REPLACEMENT && nSeq == 1))
+        if (c < 0x20 || c == 0x7F || Utf8IsStrayByte(c, nSeq))
             aName += ' ';
         else
             aName.append(pName + i, nSeq);

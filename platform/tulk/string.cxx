@@ -250,7 +250,7 @@ bool String::IsAlpha() const
     for (size_t i = 0; i < maData.size(); i += nBytes)
     {
         uint32_t c = Utf8CharAt(maData.data(), maData.size(), i, nBytes);
-        if (c > 0xFF || (c == UTF8_REPLACEMENT && nBytes == 1) || !IsLatin1Letter(static_cast<unsigned char>(c)))
+        if (c > 0xFF || !IsLatin1Letter(static_cast<unsigned char>(c)))
             return false;
     }
     return true;
@@ -487,7 +487,8 @@ bool Utf8IsValid(const String& rText)
     for (size_t i = 0; i < rText.Len();)
     {
         size_t nBytes = 0;
-        if (Utf8CharAt(rText.GetStr(), rText.Len(), i, nBytes) == UTF8_REPLACEMENT && nBytes == 1)
+        const uint32_t c = Utf8CharAt(rText.GetStr(), rText.Len(), i, nBytes);
+        if (Utf8IsStrayByte(c, nBytes))
             return false;
         i += nBytes;
     }

@@ -14,10 +14,8 @@ DecodeResult Utf8ToLatin1(const std::string& rUtf8, std::string& rLatin1, std::s
     size_t nBytes = 0;
     for (size_t i = 0; i < rUtf8.size(); i += nBytes)
     {
-        // A byte that begins no character reads as the replacement mark, one byte long; the
-        // mark itself, written out, is three.
         const uint32_t nChar = Utf8CharAt(rUtf8.data(), rUtf8.size(), i, nBytes);
-        if (nChar == UTF8_REPLACEMENT && nBytes == 1)
+        if (Utf8IsStrayByte(nChar, nBytes))
             return DecodeResult::NotUtf8;
         if (nChar > 0xFF && rOffending.empty())
             rOffending = rUtf8.substr(i, nBytes);
