@@ -665,13 +665,14 @@ void BrowseBox::StripMouseButtonDown(Window& rStrip, const MouseEvent& rEvent)
     bool bRows = &rStrip == pStrip.get();
     int32_t nOffset = bRows ? rEvent.GetPosPixel().Y() : rEvent.GetPosPixel().X();
     ScrollBarGeometry aBar = GetScrollBar(rStrip);
-    switch (aBar.HitTest(nOffset))
+    const ScrollBarGeometry::Part ePart = aBar.HitTest(nOffset);
+    switch (ePart)
     {
     case ScrollBarGeometry::Part::Thumb: aThumbDrag.Start(nOffset, aBar); break;
     case ScrollBarGeometry::Part::PageBack:
     case ScrollBarGeometry::Part::PageForward:
     {
-        int32_t nDir = aBar.HitTest(nOffset) == ScrollBarGeometry::Part::PageBack ? -1 : 1;
+        int32_t nDir = ePart == ScrollBarGeometry::Part::PageBack ? -1 : 1;
         if (bRows)
             SetTopRow(nTopRow + nDir * GetVisibleRows());
         else
